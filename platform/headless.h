@@ -1,0 +1,164 @@
+// The headless machine: the whole emulated PC in memory, for tests and for
+// programs that drive the packages without a terminal. Keys, mouse states and
+// printer statuses come from scripts; a virtual clock stands in for time.
+//
+// The programs poll busily (key tests, mouse reads, printer status requests).
+// When a run of such polls with no other platform call in between finds
+// nothing due, the machine moves its clock on to the next scripted event; when
+// nothing is scripted any more it calls the idle handler, and if that adds
+// nothing it throws HeadlessStarved: a test can never hang.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/console.h"
+#include "platform/dos.h"
+#include "platform/mouse.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+#include "platform/screen_unit.h"
+#include "platform/video.h"
+
+namespace vp::platform {
+
+// Thrown when the program waits for input and nothing more is scripted.
+struct HeadlessStarved : std::runtime_error {
+  HeadlessStarved() : std::runtime_error("headless machine: the program waits and nothing is scripted") {}
+};
+
+struct Tone {
+  uint64_t at_ms;   // virtual time when it started
+  uint16_t hz;      // 0 for silence (NoSound)
+};
+
+class HeadlessMachine final : private Console,
+                              private MouseDriver,
+                              private PrinterBios,
+                              private VideoObserver {
+ public:
+  HeadlessMachine();
+  HeadlessMachine(const HeadlessMachine&) = delete;
+  HeadlessMachine& operator=(const HeadlessMachine&) = delete;
+
+  Platform platform() { return {crt_, video_, *this, *this, dos_}; }
+  ScreenUnit& crt() { return crt_; }
+  VideoAdapter& video() { return video_; }
+  Dos& dos() { return dos_; }
+
+  // ---- the virtual clock
+  uint64_t now_ms() const { return now_ms_; }
+
+  // ---- keyboard script. Keys without a time are available at once, in order;
+  // keys with a time become available when the clock reaches it.
+  void Key(uint8_t ch);                     // a plain character (13 Enter, 27 ESC, ...)
+  void Special(uint8_t ext);                // a special key: 0 then its extended code
+  void Keys(std::string_view cp866_chars);  // several plain characters
+  void KeyAt(uint64_t at_ms, uint8_t ch);
+  void SpecialAt(uint64_t at_ms, uint8_t ext);
+  size_t keys_pending() const { return keys_.size(); }
+
+  // ---- mouse script
+  void SetMouseInstalled(bool installed) { mouse_installed_ = installed; }
+  // Each scripted state is returned by exactly one function-3 read, in order,
+  // once the clock has reached its time. With no state left, reads return the
+  // last buttons at the position last set (by a state or by function 4).
+  void MouseState(uint16_t buttons, uint16_t x, uint16_t y, uint64_t at_ms = 0);
+  MouseStatus mouse_position() const { return mouse_now_; }
+  unsigned long mouse_reads() const { return mouse_reads_; }
+  unsigned long mouse_sets() const { return mouse_sets_; }
+
+  // ---- printer script: statuses for status requests and for print results,
+  // each list consumed one per call, its last value repeated. Characters
+  // printed with the time-out bit clear are appended to printed().
+  void PrinterStatuses(std::vector<uint8_t> statuses);
+  void PrintResults(std::vector<uint8_t> results);
+  const std::string& printed() const { return printed_; }
+  unsigned long printer_calls() const { return printer_calls_; }
+
+  // ---- speaker and bell
+  const std::vector<Tone>& tones() const { return tones_; }
+  unsigned long bells() const { return bells_; }
+
+  // ---- idle handler: called when the program waits with nothing scripted.
+  // It may look at the screen and script more input; if it scripts nothing,
+  // the machine throws HeadlessStarved.
+  void OnIdle(std::function<void(HeadlessMachine&)> handler) { idle_ = std::move(handler); }
+
+  // ---- reading the screen (the segment the video mode shows)
+  std::string Row(int row) const;  // row 1..25 as UTF-8, 80 glyphs
+  std::string Text(int col, int row, int width) const;  // part of a row as UTF-8
+  std::vector<std::string> Rect(int x1, int y1, int x2, int y2) const;
+  std::string Screen() const;  // all 25 rows, joined by '\n'
+  uint8_t Char(int col, int row) const { return video_.CharAt(col, row); }
+  uint8_t Attr(int col, int row) const { return video_.AttrAt(col, row); }
+  // The hardware cursor as 1-based screen column and row.
+  int CursorCol() const { return video_.cursor_col() + 1; }
+  int CursorRow() const { return video_.cursor_row() + 1; }
+  bool CursorVisible() const { return video_.CursorVisible(); }
+
+  // Polls in a row with nothing due before the clock moves on.
+  static constexpr int kIdleRun = 16;
+
+ private:
+  // Console
+  bool KeyAvailable() override;
+  KeyEvent TakeKey() override;
+  void Delay(uint16_t ms) override;
+  void Sound(uint16_t hz) override;
+  void NoSound() override;
+  void Bell() override;
+  // MouseDriver
+  uint16_t Reset() override;
+  void HidePointer() override;
+  MouseStatus Read() override;
+  void SetPosition(uint16_t x, uint16_t y) override;
+  // PrinterBios
+  uint8_t Status(uint8_t printer) override;
+  uint8_t Print(uint8_t printer, uint8_t ch) override;
+  // VideoObserver
+  void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+
+  void Activity() { idle_run_ = 0; }
+  // A poll that found nothing: counts the run, and at its end moves the clock
+  // on or asks the idle handler.
+  void IdlePoll();
+  // Makes the next scripted event due, or asks for more; throws when there is none.
+  void WaitForSomething();
+  uint64_t NextEventTime() const;
+
+  struct ScriptedKey {
+    uint64_t at_ms;
+    KeyEvent key;
+  };
+  struct ScriptedMouse {
+    uint64_t at_ms;
+    MouseStatus state;
+  };
+
+  VideoAdapter video_;
+  ScreenUnit crt_;
+  Dos dos_;
+  uint64_t now_ms_ = 0;
+  int idle_run_ = 0;
+  std::deque<ScriptedKey> keys_;
+  bool mouse_installed_ = true;
+  std::deque<ScriptedMouse> mouse_script_;
+  MouseStatus mouse_now_{0, 319, 99};
+  unsigned long mouse_reads_ = 0;
+  unsigned long mouse_sets_ = 0;
+  std::deque<uint8_t> status_script_{144};
+  std::deque<uint8_t> print_script_{144};
+  std::string printed_;
+  unsigned long printer_calls_ = 0;
+  std::vector<Tone> tones_;
+  unsigned long bells_ = 0;
+  std::function<void(HeadlessMachine&)> idle_;
+};
+
+}  // namespace vp::platform

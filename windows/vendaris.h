@@ -1,0 +1,147 @@
+// The window package Vendaris: 32 window slots, each a stack of open windows;
+// colours and the current attribute; direct video output cut at the screen
+// unit's text window; whole-screen snapshots; the windows' content and
+// background buffers with the Put/Show/PutShow output and redraw.
+//
+// All state lives in one Vendaris object, so two packages (for example on two
+// headless machines) can live side by side.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/platform.h"
+
+namespace vp {
+
+// A screen cell: the character code (CP866), then its attribute, as in video memory.
+struct Cell {
+  uint8_t ch = 32;
+  uint8_t attr = 7;
+  friend bool operator==(const Cell&, const Cell&) = default;
+};
+
+inline constexpr int kSlotCount = 32;
+inline constexpr size_t kMaxText = 79;  // text arguments are cut to 79 characters
+
+struct WindowRecord {
+  uint8_t paper = 0;
+  uint8_t ink = 15;
+  uint8_t x1 = 1, y1 = 1, x2 = 1, y2 = 1;  // screen rectangle, 1-based
+  std::vector<Cell> background;  // width x height cells, row order
+  std::vector<Cell> content;     // width x height cells, row order
+  uint8_t width = 1;
+  uint8_t height = 1;
+  bool shadow = false;
+  uint8_t shadow_paper = 0;
+  uint8_t shadow_ink = 15;
+  uint8_t shadow_attr = 15;
+
+  // Cell (col, row), 1-based; nullptr outside the window.
+  Cell* ContentAt(int col, int row);
+  Cell* BackgroundAt(int col, int row);
+};
+
+// A whole-screen snapshot: the cursor (1-based, whole screen) and 2000 cells.
+struct ScreenSnapshot {
+  uint8_t cursor_col = 1;
+  uint8_t cursor_row = 1;
+  std::array<Cell, 2000> image{};
+};
+
+// Settings of the line editor, held by the window package.
+struct EditorSettings {
+  bool insert_mode = true;
+  bool replace_on_first_key = false;
+  bool field_colouring = false;
+  uint8_t field_paper = 0, field_ink = 0;
+  uint8_t replace_paper = 0, replace_ink = 0;
+  uint8_t input_mode = 0;
+};
+
+class Vendaris {
+ public:
+  // Runs InitWindows.
+  explicit Vendaris(platform::Platform pc);
+  Vendaris(const Vendaris&) = delete;
+  Vendaris& operator=(const Vendaris&) = delete;
+
+  platform::Platform& pc() { return pc_; }
+
+  // ---- slots, colours, windows
+  void InitWindows();
+  void SetInk(uint8_t ink);
+  void SetPaper(uint8_t paper);
+  void SelectWindow(uint8_t slot);
+  void OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t paper, uint8_t ink);
+  void CloseWindow();
+
+  // ---- direct video output, relative to the screen unit's text window
+  void VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr);
+  void VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr);
+  void VideoFillWindow(uint8_t ch, uint8_t attr);
+  void VideoSaveWindow(Cell* buffer);
+  void VideoRestoreWindow(const Cell* buffer);
+  uint16_t WindowSaveSize() const;
+
+  // ---- snapshot stack
+  void PushScreen();
+  void PopScreen();
+  void DropScreen();
+  size_t snapshot_depth() const { return snapshots_.size(); }
+
+  // ---- cell access on the current window
+  void PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
+  Cell GetCell(uint8_t col, uint8_t row);
+  void PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
+  Cell GetBackCell(uint8_t col, uint8_t row);
+  void CaptureBackground();
+
+  // ---- character and text output in the current attribute
+  void PutChar(uint8_t col, uint8_t row, uint8_t ch);
+  void ShowChar(uint8_t col, uint8_t row, uint8_t ch);
+  void PutShowChar(uint8_t col, uint8_t row, uint8_t ch);
+  void PutText(uint8_t col, uint8_t row, std::string_view text);
+  void ShowText(uint8_t col, uint8_t row, std::string_view text);
+  void PutShowText(uint8_t col, uint8_t row, std::string_view text);
+
+  // ---- whole-window operations
+  void ClearWindow();
+  void RefreshWindow(uint8_t slot);
+  void ShowWindow();
+  void HideWindow();
+  void RemoveWindow();
+  void MoveWindow(uint8_t x, uint8_t y);
+
+  // Recomputes the current window's shadow cells of the content buffer from
+  // its background (the drawing package's SetShadow sets the colours first).
+  void ApplyShadow(uint8_t paper, uint8_t ink);
+
+  // ---- package state
+  uint8_t current_slot() const { return current_slot_; }
+  uint8_t attr() const { return attr_; }
+  uint8_t paper() const { return paper_; }
+  uint8_t ink() const { return ink_; }
+  // The current window (top of the current slot), or nullptr when it is empty.
+  WindowRecord* current();
+  size_t windows_in_slot(uint8_t slot) const;
+  bool cursor_hide = true;
+  bool frames_from_background = false;
+  EditorSettings editor;
+
+ private:
+  platform::Platform pc_;
+  // Slots 1..32 (index 0 unused); each a stack of windows, top at the back.
+  std::array<std::vector<std::unique_ptr<WindowRecord>>, kSlotCount + 1> slots_;
+  std::vector<std::unique_ptr<ScreenSnapshot>> snapshots_;
+  uint8_t current_slot_ = 1;
+  uint8_t paper_ = 0;
+  uint8_t ink_ = 15;
+  uint8_t attr_ = 15;
+};
+
+}  // namespace vp
