@@ -1,0 +1,17 @@
+// The next page of a text file in the current window's content buffer.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/dos.h"
+#include "windows/vendaris.h"
+
+namespace vp {
+
+// Fills the current window's content buffer with the next page of file:
+// lines beginning with skip_char are not shown, a line beginning with
+// page_char ends the page. io_error is set when a read failed.
+void ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_t skip_char, uint8_t page_char,
+                  bool& io_error);
+
+}  // namespace vp

@@ -1,0 +1,42 @@
+// The drawing package: single cells, frames in several styles and their
+// erasing, see-through shadows, the explode and implode animations, lines that
+// join earlier lines with the right junction, and the alarm box with its siren.
+// Everything draws on the current window of a Vendaris package.
+#pragma once
+
+#include <cstdint>
+#include <string_view>
+
+#include "windows/vendaris.h"
+
+namespace vp {
+
+// Where a character goes: 0 the screen, 1 the content buffer, 2 both; any other value: nowhere.
+using OutputMode = uint8_t;
+// A frame style; the values double as characters (196 single, 205 double,
+// 219 block, 242 single with the codes 242..245 as corners, 0 erase, any other
+// value c a ring of c).
+using FrameStyle = uint8_t;
+
+void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch);
+void DrawFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, OutputMode mode,
+               FrameStyle style);
+void SetShadow(Vendaris& w, uint8_t paper, uint8_t ink);
+
+void ExplodeWindow(Vendaris& w, FrameStyle style);
+void ImplodeWindow(Vendaris& w, FrameStyle style);
+
+// Lines of 179/186 (vertical) or 196/205 (horizontal) that join the lines
+// already in the content buffer. direction 0 draws from the first to the last
+// cell, 1 backwards.
+void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t direction,
+                      OutputMode mode, uint8_t ch);
+void DrawHorizontalLine(Vendaris& w, uint8_t y, uint8_t x1, uint8_t x2, uint8_t direction,
+                        OutputMode mode, uint8_t ch);
+
+// A red box with the message at screen position (col, row), a siren until a
+// key is pressed, then the screen as it was.
+void AlarmBox(Vendaris& w, uint8_t col, uint8_t row, std::string_view text);
+void Siren(Vendaris& w);
+
+}  // namespace vp

@@ -1,0 +1,12 @@
+// Keyboard layout translation: the Cyrillic letter (CP866) on the same key of
+// the Russian layout as a Latin key. Both return 0 for a rejected key.
+#pragma once
+
+#include <cstdint>
+
+namespace vp {
+
+uint8_t ToCyrillicUpper(uint8_t ch);
+uint8_t ToCyrillic(uint8_t ch);
+
+}  // namespace vp

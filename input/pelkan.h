@@ -1,0 +1,51 @@
+// The menu package Pelkan: up to 20 numbered menus of items placed in the
+// current window in one row or one column, and the selection loop.
+#pragma once
+
+#include <array>
+#include <cstdint>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "input/def.h"
+#include "windows/vendaris.h"
+
+namespace vp {
+
+struct MenuItem {
+  uint8_t highlight_paper = 0;
+  uint8_t orientation = 0;  // 0 horizontal, otherwise vertical
+  uint8_t column = 1;
+  uint8_t row = 1;
+  std::string text;  // CP866, at most 79 characters
+};
+
+inline constexpr int kMenuCount = 20;
+
+class Pelkan {
+ public:
+  // Runs InitMenus.
+  Pelkan(Vendaris& windows, Def& def);
+
+  void InitMenus();
+  void SelectMenu(uint8_t number);
+  void NewMenu(uint8_t highlight_paper, uint8_t orientation, uint8_t column, uint8_t row);
+  void AddMenuItem(std::string_view text);
+  void DisposeMenu();
+  int16_t MenuItemCount() const;
+  void MenuSelect(int16_t& index, uint8_t& key);
+
+  uint8_t current_menu() const { return current_; }
+  // The items of a menu (empty when its entry is empty), for clients and tests.
+  const std::vector<MenuItem>& items(uint8_t number) const;
+
+ private:
+  Vendaris& w_;
+  Def& def_;
+  // Menus 1..20 (index 0 unused); an empty vector is an empty table entry.
+  std::array<std::vector<MenuItem>, kMenuCount + 1> menus_;
+  uint8_t current_ = 1;
+};
+
+}  // namespace vp
