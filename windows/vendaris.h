@@ -117,8 +117,10 @@ class Vendaris {
   void RemoveWindow();
   void MoveWindow(uint8_t x, uint8_t y);
 
-  // Recomputes the current window's shadow cells of the content buffer from
-  // its background (the drawing package's SetShadow sets the colours first).
+  // Gives the current window a see-through shadow in these colours: sets the
+  // record's shadow flag and colours and recomputes the last row and column of
+  // the content buffer from the background. The drawing package's SetShadow
+  // forwards here, and MoveWindow re-applies it after taking the new background.
   void ApplyShadow(uint8_t paper, uint8_t ink);
 
   // ---- package state
