@@ -1,0 +1,103 @@
+// Single cells, frames and the see-through shadow.
+#include "drawing/drawing.h"
+
+namespace vp {
+
+namespace {
+
+// Side and corner characters of one frame style.
+struct FrameChars {
+  uint8_t top, right, bottom, left;
+  bool corners;  // styles without a corner pass keep the side character there
+  uint8_t top_left, top_right, bottom_right, bottom_left;
+};
+
+FrameChars CharsOf(FrameStyle style) {
+  switch (style) {
+    case 196:
+      return {196, 179, 196, 179, true, 218, 191, 217, 192};
+    case 205:
+      return {205, 186, 205, 186, true, 201, 187, 188, 200};
+    case 219:
+      return {223, 219, 220, 219, true, 219, 219, 219, 219};
+    case 242:
+      return {196, 179, 196, 179, true, 242, 243, 244, 245};
+    default:
+      return {style, style, style, style, false, 0, 0, 0, 0};
+  }
+}
+
+// Visits the cells of a frame side by side: the top from left to right, the
+// right side downwards, the bottom from right to left, the left side upwards.
+// A side whose first coordinate lies beyond its last is empty; the corners are
+// visited by both sides that meet there.
+template <typename Visit>
+void VisitRing(int x1, int y1, int x2, int y2, Visit&& visit, const FrameChars& chars) {
+  for (int x = x1; x <= x2; ++x) visit(x, y1, chars.top);
+  for (int y = y1; y <= y2; ++y) visit(x2, y, chars.right);
+  for (int x = x2; x >= x1; --x) visit(x, y2, chars.bottom);
+  for (int y = y2; y >= y1; --y) visit(x1, y, chars.left);
+}
+
+uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+
+// Puts back the frame's cells on the screen, each in its own stored colours,
+// from the background buffer or from the content buffer. Cells outside the
+// window have nothing stored and would be cut off the screen anyway.
+void EraseFrame(Vendaris& w, int x1, int y1, int x2, int y2) {
+  WindowRecord* win = w.current();
+  if (win == nullptr) return;
+  const bool from_background = w.frames_from_background;
+  VisitRing(
+      x1, y1, x2, y2,
+      [&](int col, int row, uint8_t) {
+        const Cell* cell = from_background ? win->BackgroundAt(col, row) : win->ContentAt(col, row);
+        if (cell == nullptr) return;
+        // The cell's own attribute stands in for the current attribute for this
+        // one write only; the package's colours are left as they are.
+        w.VideoWriteChars(Byte(col), Byte(row), 1, cell->ch, cell->attr);
+      },
+      FrameChars{});
+}
+
+}  // namespace
+
+void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {
+  switch (mode) {
+    case 0:
+      w.ShowChar(col, row, ch);
+      break;
+    case 1:
+      w.PutChar(col, row, ch);
+      break;
+    case 2:
+      w.PutShowChar(col, row, ch);
+      break;
+    default:
+      break;
+  }
+}
+
+void DrawFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, OutputMode mode,
+               FrameStyle style) {
+  if (style == 0) {
+    EraseFrame(w, x1, y1, x2, y2);
+    return;
+  }
+  const FrameChars chars = CharsOf(style);
+  VisitRing(
+      x1, y1, x2, y2,
+      [&](int col, int row, uint8_t ch) { DrawCell(w, Byte(col), Byte(row), mode, ch); }, chars);
+  if (!chars.corners) return;
+  DrawCell(w, x1, y1, mode, chars.top_left);
+  DrawCell(w, x2, y1, mode, chars.top_right);
+  DrawCell(w, x2, y2, mode, chars.bottom_right);
+  DrawCell(w, x1, y2, mode, chars.bottom_left);
+}
+
+void SetShadow(Vendaris& w, uint8_t paper, uint8_t ink) {
+  if (w.current() == nullptr) return;
+  w.ApplyShadow(paper, ink);
+}
+
+}  // namespace vp
