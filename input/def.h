@@ -36,11 +36,11 @@ class Def {
   void SetMoveDownKey(uint8_t first, uint8_t second);
 
   // ---- public settings
-  uint8_t demo_mode = 0;             // 0 live, 1 record, 2 playback
-  platform::ByteFile demo_file;      // DemoFile
-  platform::ByteFile aux_file;       // AuxFile
-  uint16_t playback_delay = 350;     // ms after each key played back
-  std::string help_text;             // CP866, at most 79 characters
+  uint8_t demo_mode = 0;          // 0 live, 1 record, 2 playback
+  platform::ByteFile demo_file;   // DemoFile
+  platform::ByteFile aux_file;    // AuxFile
+  uint16_t playback_delay = 350;  // ms after each key played back
+  std::string help_text;          // CP866, at most 79 characters
 
   // ---- state, for clients and tests
   bool mouse_present() const { return mouse_present_; }
@@ -58,6 +58,21 @@ class Def {
   std::string context_;
   KeyPair left_button_{13, 0}, right_button_{0, 82};
   KeyPair move_left_{0, 75}, move_right_{0, 77}, move_up_{0, 72}, move_down_{0, 80};
+
+  void MakePending(const KeyPair& pair);
+  bool Pending() const { return first_pending_ || second_pending_; }
+  uint8_t LiveReadKey();
+  bool LiveKeyPressed();
+  void Record(uint8_t byte);
+  uint8_t PlaybackReadKey();
+  bool PlaybackKeyPressed();
+  uint8_t PlaybackByte();
+  // The fatal ends of recording and playback: message, files closed, exit.
+  [[noreturn]] void FailWrite();
+  [[noreturn]] void FailRead();
+  [[noreturn]] void FailSync(uint8_t byte);
+  [[noreturn]] void Interrupted();
+  [[noreturn]] void End(int code);
 };
 
 }  // namespace vp

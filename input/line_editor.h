@@ -13,7 +13,7 @@ namespace vp {
 
 // Edits text (CP866) at (column, row) of the text window, max_length wide;
 // key receives the key that ended the edit.
-void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key,
-              uint8_t max_length, std::string& text);
+void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, uint8_t max_length,
+              std::string& text);
 
 }  // namespace vp

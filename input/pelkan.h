@@ -46,6 +46,10 @@ class Pelkan {
   // Menus 1..20 (index 0 unused); an empty vector is an empty table entry.
   std::array<std::vector<MenuItem>, kMenuCount + 1> menus_;
   uint8_t current_ = 1;
+
+  // The current menu's table entry, or nullptr for a number outside 1..20.
+  std::vector<MenuItem>* Current();
+  const std::vector<MenuItem>* Current() const;
 };
 
 }  // namespace vp
