@@ -1,0 +1,120 @@
+# Everyday commands; the builds themselves are CMake presets (CMakePresets.json).
+#
+#   make             build everything into build/ (the program is build/vpdemo)
+#   make run         start build/vpdemo in demo/docs/ (ARGS="..." are passed on)
+#   make test        build and run the test suite
+#   make asan        build and test with the address and undefined-behaviour sanitizers (build-asan/)
+#   make valgrind    run the test programs under valgrind
+#   make bench       build the benchmarks optimised (build-bench/) and run them
+#   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
+#   make soak        run the long-running tests (CTest label "soak"), left out of make test
+#   make clean       remove the build folders
+#
+# With CI=true, compiler warnings are errors.
+
+SHELL := /bin/bash
+.SHELLFLAGS := -eu -o pipefail -c
+.DEFAULT_GOAL := all
+
+JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+FUZZ_SECONDS ?= 30
+WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
+
+# The Debian packages the project needs: compiler and build tools, GoogleTest,
+# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, and clang
+# with its run-time libraries for the fuzzers.
+PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
+            clang libclang-rt-14-dev
+
+.PHONY: all deps run test asan valgrind bench fuzz soak clean help
+
+# One dpkg-query call: a machine that has everything pays nothing more. As root
+# the missing packages are installed; anyone else is told the command to run.
+deps:
+	@command -v dpkg-query >/dev/null || exit 0; \
+	have=" $$(dpkg-query -W -f='$${db:Status-Abbrev}$${Package} ' $(PACKAGES) 2>/dev/null | \
+	          tr ' ' '\n' | sed -n 's/^ii *//p' | tr '\n' ' ') "; \
+	missing=""; \
+	for p in $(PACKAGES); do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
+	[ -z "$$missing" ] && exit 0; \
+	if [ "$$(id -u)" -eq 0 ]; then \
+	  echo "installing missing Debian packages:$$missing"; \
+	  export DEBIAN_FRONTEND=noninteractive; \
+	  apt-get update -q && apt-get install -y -q --no-install-recommends $$missing; \
+	else \
+	  echo "missing Debian packages:$$missing. Install them with:" >&2; \
+	  echo "  sudo sh -c 'apt-get update && apt-get install -y$$missing'" >&2; \
+	  exit 1; \
+	fi
+
+# The build folder of each configure preset.
+dir_debug := build
+dir_asan := build-asan
+dir_bench := build-bench
+dir_fuzz := build-fuzz
+
+# configure PRESET: runs CMake's configure step when the preset's build folder
+# is new or was configured with the other warning setting.
+define configure
+	@grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt 2>/dev/null || \
+	  cmake --preset $(1) -DVP_WERROR=$(WERROR)
+endef
+
+all: deps
+	$(call configure,debug)
+	cmake --build --preset debug -j $(JOBS)
+
+test: all
+	ctest --preset debug -j $(JOBS)
+
+# The program draws on the terminal: without one there is nothing to show.
+run:
+	@if [ ! -t 0 ] || [ ! -t 1 ]; then \
+	  echo "make run: vpdemo needs a terminal (standard input and output must be a tty)" >&2; \
+	  exit 1; \
+	fi
+	@$(MAKE) --no-print-directory all
+	@[ -x build/vpdemo ] || { echo "make run: build/vpdemo was not built (no demo/app/main.cpp yet)" >&2; exit 1; }
+	@[ -d demo/docs ] || { echo "make run: demo/docs/ does not exist yet" >&2; exit 1; }
+	cd demo/docs && exec ../../build/vpdemo $(ARGS)
+
+asan: deps
+	$(call configure,asan)
+	cmake --build --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS)
+
+valgrind: all
+	@progs=$$(find build/tests -maxdepth 1 -type f -name 'test_*' -executable 2>/dev/null | sort); \
+	[ -n "$$progs" ] || { echo "make valgrind: no test programs in build/tests yet" >&2; exit 1; }; \
+	for p in $$progs; do \
+	  echo "valgrind $$p"; \
+	  valgrind -q --error-exitcode=99 --leak-check=full --errors-for-leak-kinds=definite,indirect \
+	    "$$p" --gtest_brief=1; \
+	done
+
+bench: deps
+	@[ -f bench/CMakeLists.txt ] || { echo "make bench: bench/ has no benchmarks yet" >&2; exit 1; }
+	$(call configure,bench)
+	cmake --build --preset bench -j $(JOBS)
+	@progs=$$(find build-bench/bench -maxdepth 1 -type f -executable 2>/dev/null | sort); \
+	[ -n "$$progs" ] || { echo "make bench: bench/ builds no benchmark program" >&2; exit 1; }; \
+	for p in $$progs; do echo "== $$p"; "$$p"; done
+
+fuzz: deps
+	@[ -f fuzz/CMakeLists.txt ] || { echo "make fuzz: fuzz/ has no fuzz targets yet" >&2; exit 1; }
+	$(call configure,fuzz)
+	cmake --build --preset fuzz -j $(JOBS)
+	@progs=$$(find build-fuzz/fuzz -maxdepth 1 -type f -executable 2>/dev/null | sort); \
+	[ -n "$$progs" ] || { echo "make fuzz: fuzz/ builds no fuzz target" >&2; exit 1; }; \
+	for p in $$progs; do \
+	  echo "== $$p"; "$$p" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/; \
+	done
+
+soak: all
+	ctest --test-dir build -L soak -j $(JOBS) --output-on-failure --no-tests=error
+
+clean:
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz)
+
+help:
+	@sed -n '3,13s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
