@@ -1,0 +1,300 @@
+#include "platform/file_printer.h"
+
+#include <fcntl.h>
+#include <poll.h>
+#include <signal.h>
+#include <spawn.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <cerrno>
+#include <thread>
+#include <utility>
+
+#include "platform/cp866.h"
+
+extern char** environ;
+
+namespace vp::platform {
+namespace {
+
+constexpr uint8_t kReady = 144;          // not busy, selected
+constexpr uint8_t kBusy = 16;            // selected, busy
+constexpr uint8_t kOfflineStatus = 200;  // not busy, out of paper, I/O error: switched off
+constexpr uint8_t kNoPaperStatus = 56;   // out of paper, selected, I/O error
+constexpr uint8_t kIoErrorStatus = 8;
+constexpr uint8_t kTimeOut = 0x01;
+// How long a busy pipe or device may take to accept a character.
+constexpr int kBusyWaitMs = 20;
+// How long the destructor waits for a command to finish its output.
+constexpr auto kCommandExitWait = std::chrono::seconds(2);
+
+bool IsCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
+bool IsDevice(std::string_view target) { return target.starts_with("/dev/"); }
+
+std::string Lower(std::string_view text) {
+  std::string out(text);
+  for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return out;
+}
+
+// write(2) with SIGPIPE held back: a pipe whose reader is gone gives EPIPE
+// instead of ending the process. The signal that the write raises stays
+// pending while blocked and is taken back before the mask is restored, unless
+// one was pending already (then it was not ours).
+ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
+  sigset_t pipe_set, old_mask, pending;
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
+  sigpending(&pending);
+  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
+  const ssize_t n = write(fd, data, size);
+  const int error = errno;
+  if (n < 0 && error == EPIPE && !was_pending) {
+    const timespec no_wait{0, 0};
+    while (sigtimedwait(&pipe_set, nullptr, &no_wait) < 0 && errno == EINTR) {
+    }
+  }
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  errno = error;
+  return n;
+}
+
+// Starts /bin/sh -c command with its standard input the read end of a new
+// pipe. Returns the write end (non-blocking) or -1.
+int StartCommand(const std::string& command, pid_t& pid) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return -1;
+  posix_spawn_file_actions_t actions;
+  posix_spawnattr_t attr;
+  posix_spawn_file_actions_init(&actions);
+  posix_spawn_file_actions_adddup2(&actions, ends[0], STDIN_FILENO);
+  posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
+  posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
+  posix_spawnattr_init(&attr);
+  // The command starts with an empty signal mask and SIGPIPE at its default,
+  // whatever the program has set for itself.
+  sigset_t none, pipe_set;
+  sigemptyset(&none);
+  sigemptyset(&pipe_set);
+  sigaddset(&pipe_set, SIGPIPE);
+  posix_spawnattr_setsigmask(&attr, &none);
+  posix_spawnattr_setsigdefault(&attr, &pipe_set);
+  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+
+  std::string arg0 = "sh", arg1 = "-c", arg2 = command;
+  char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
+  const int spawned = posix_spawn(&pid, "/bin/sh", &actions, &attr, argv, environ);
+  posix_spawnattr_destroy(&attr);
+  posix_spawn_file_actions_destroy(&actions);
+  close(ends[0]);
+  if (spawned != 0) {
+    close(ends[1]);
+    pid = -1;
+    return -1;
+  }
+  const int flags = fcntl(ends[1], F_GETFL);
+  fcntl(ends[1], F_SETFL, flags | O_NONBLOCK);
+  return ends[1];
+}
+
+}  // namespace
+
+std::string SetPrinterTarget(PrinterSettings& settings, std::string_view value) {
+  if (value.empty()) return "the printer target is empty";
+  if (value.find('\0') != std::string_view::npos)
+    return "the printer target contains a NUL character";
+  if (IsCommand(value)) {
+    const std::string_view command = value.substr(1);
+    const bool blank = std::all_of(command.begin(), command.end(), [](char c) {
+      return std::isspace(static_cast<unsigned char>(c)) != 0;
+    });
+    if (blank) return "the printer command after '|' is empty";
+  }
+  settings.target = std::string(value);
+  return {};
+}
+
+std::string SetPrinterEncoding(PrinterSettings& settings, std::string_view value) {
+  const std::string name = Lower(value);
+  if (name == "cp866") {
+    settings.encoding = PrinterEncoding::kCp866;
+  } else if (name == "utf-8" || name == "utf8") {
+    settings.encoding = PrinterEncoding::kUtf8;
+  } else {
+    return "unknown printer encoding '" + std::string(value) + "' (cp866 or utf-8)";
+  }
+  return {};
+}
+
+std::string EncodePrinterChar(uint8_t ch, PrinterEncoding encoding) {
+  // Codes below 20h are the printer's controls (CR, LF, FF, ...) in both encodings.
+  if (encoding == PrinterEncoding::kCp866 || ch < 0x20)
+    return std::string(1, static_cast<char>(ch));
+  std::string out;
+  AppendUtf8(out, kCp866Glyphs[ch]);
+  return out;
+}
+
+FilePrinter::FilePrinter(PrinterSettings settings, Clock clock)
+    : settings_(std::move(settings)), clock_(std::move(clock)) {
+  if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
+}
+
+FilePrinter::~FilePrinter() {
+  if (fd_ >= 0 && !pending_.empty()) FlushPending();
+  CloseTarget();
+  ReapChildren(true);
+}
+
+uint8_t FilePrinter::Status(uint8_t printer) {
+  if (printer != 0) return kOfflineStatus;
+  if (!Usable()) return ConditionStatus();
+  if (!pending_.empty()) {
+    const int error = FlushPending();
+    if (error == EAGAIN) return kBusy;
+    if (error != 0) {
+      Fail(FromErrno(error));
+      return ConditionStatus();
+    }
+  }
+  pollfd target{fd_, POLLOUT, 0};
+  if (poll(&target, 1, 0) < 0) return kBusy;  // interrupted: ask again
+  if ((target.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
+    Fail(Condition::kIoError);  // for a pipe: the reader has gone
+    return ConditionStatus();
+  }
+  return (target.revents & POLLOUT) != 0 ? kReady : kBusy;
+}
+
+uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
+  if (printer != 0) return kOfflineStatus | kTimeOut;
+  if (!Usable()) return ConditionStatus() | kTimeOut;
+  if (!pending_.empty()) {
+    const int error = FlushPending();
+    if (error == EAGAIN) return kBusy | kTimeOut;
+    if (error != 0) {
+      Fail(FromErrno(error));
+      return ConditionStatus() | kTimeOut;
+    }
+  }
+  const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
+  size_t written = 0;
+  const int error = WriteOut(bytes, written);
+  if (written > 0) {
+    // The character has begun: it counts as taken, and its remaining bytes
+    // go out before anything else.
+    pending_ = bytes.substr(written);
+    if (error != 0 && error != EAGAIN) Fail(FromErrno(error));
+    return kReady;
+  }
+  if (error == EAGAIN) return kBusy | kTimeOut;
+  if (error != 0) {
+    Fail(FromErrno(error));
+    return ConditionStatus() | kTimeOut;
+  }
+  return kReady;
+}
+
+bool FilePrinter::Usable() {
+  if (condition_ != Condition::kNone) {
+    if (clock_() - failed_at_ < kRetryInterval) return false;
+    // Time to try again: from a fresh start of the target.
+    CloseTarget();
+    condition_ = Condition::kNone;
+  }
+  if (fd_ < 0 && !Open()) {
+    Fail(Condition::kOffline);
+    return false;
+  }
+  return true;
+}
+
+bool FilePrinter::Open() {
+  const std::string& target = settings_.target;
+  if (IsCommand(target)) {
+    fd_ = StartCommand(target.substr(1), child_);
+    return fd_ >= 0;
+  }
+  // Non-blocking, so that a named pipe without a reader or a busy device
+  // cannot stop the program; a device node is never created.
+  int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
+  if (!IsDevice(target)) flags |= O_CREAT;
+  fd_ = open(target.c_str(), flags, 0666);
+  return fd_ >= 0;
+}
+
+void FilePrinter::CloseTarget() {
+  if (fd_ >= 0) close(fd_);
+  fd_ = -1;
+  if (child_ > 0) finished_children_.push_back(child_);
+  child_ = -1;
+  ReapChildren(false);
+}
+
+void FilePrinter::ReapChildren(bool wait) {
+  const auto deadline = std::chrono::steady_clock::now() + kCommandExitWait;
+  for (;;) {
+    std::erase_if(finished_children_, [](pid_t pid) {
+      const pid_t r = waitpid(pid, nullptr, WNOHANG);
+      return r == pid || (r < 0 && errno != EINTR);
+    });
+    if (!wait || finished_children_.empty() || std::chrono::steady_clock::now() >= deadline) return;
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+}
+
+void FilePrinter::Fail(Condition condition) {
+  condition_ = condition;
+  failed_at_ = clock_();
+}
+
+FilePrinter::Condition FilePrinter::FromErrno(int error) {
+  return error == ENOSPC || error == EDQUOT ? Condition::kNoPaper : Condition::kIoError;
+}
+
+uint8_t FilePrinter::ConditionStatus() const {
+  switch (condition_) {
+    case Condition::kOffline:
+      return kOfflineStatus;
+    case Condition::kNoPaper:
+      return kNoPaperStatus;
+    case Condition::kIoError:
+      return kIoErrorStatus;
+    case Condition::kNone:
+      break;
+  }
+  return kReady;
+}
+
+int FilePrinter::WriteOut(std::string_view bytes, size_t& written) {
+  written = 0;
+  bool waited = false;
+  while (written < bytes.size()) {
+    const ssize_t n = WriteWithoutSigpipe(fd_, bytes.data() + written, bytes.size() - written);
+    if (n > 0) {
+      written += static_cast<size_t>(n);
+      continue;
+    }
+    if (n == 0) return EIO;  // nothing taken and no reason given
+    if (errno == EINTR) continue;
+    if (errno != EAGAIN && errno != EWOULDBLOCK) return errno;
+    if (waited) return EAGAIN;
+    waited = true;
+    pollfd target{fd_, POLLOUT, 0};
+    poll(&target, 1, kBusyWaitMs);
+  }
+  return 0;
+}
+
+int FilePrinter::FlushPending() {
+  size_t written = 0;
+  const int error = WriteOut(pending_, written);
+  pending_.erase(0, written);
+  return error;
+}
+
+}  // namespace vp::platform

@@ -1,0 +1,111 @@
+// The printer of the real program: printer 0 writes into a file, a printer
+// device or the standard input of a command, and its status bytes report what
+// really happens to the bytes.
+//
+//   target "PATH"      a file, created when missing and appended to;
+//   target "/dev/..."  a device (parallel or USB printer), never created;
+//   target "|COMMAND"  COMMAND run by /bin/sh -c with its standard input a
+//                      pipe; its standard output and error go to /dev/null
+//                      unless the command redirects them itself.
+//
+// Statuses (bits as the printer service gives them):
+//   status request  144 ready, 16 busy (a pipe or device that takes no byte
+//                   now), 200 switched off (the target cannot be opened),
+//                   56 out of paper (the disk was full), 8 I/O error (a closed
+//                   pipe or any other write error);
+//   print           144 taken; 201, 57, 9 for the conditions above with the
+//                   time-out bit set; 17 when a busy target did not take the
+//                   character within a short wait.
+// A failed condition stays until it is tried again, at most four times a
+// second by the monotonic clock: only then is the target reopened (a command
+// is started anew), so polling loops stay cheap and printing goes on once the
+// condition has cleared. Every character is written through to the target
+// before the call returns.
+//
+// A reader that goes away must not end the program: SIGPIPE is blocked around
+// each write and a signal raised by it is taken back, so the process's own
+// SIGPIPE handling (and what started commands inherit) is left as it was.
+#pragma once
+
+#include <sys/types.h>
+
+#include <chrono>
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "platform/printer.h"
+
+namespace vp::platform {
+
+enum class PrinterEncoding : uint8_t {
+  kCp866,  // the character codes as they are
+  kUtf8,   // codes from 20h up as their glyph's UTF-8; controls unchanged
+};
+
+struct PrinterSettings {
+  std::string target = "LPT1.TXT";
+  PrinterEncoding encoding = PrinterEncoding::kUtf8;
+};
+
+// The values of the command line's "--printer TARGET" and
+// "--printer-encoding cp866|utf-8". Each stores an accepted value in settings
+// and returns an empty string, or returns the reason for refusing it.
+std::string SetPrinterTarget(PrinterSettings& settings, std::string_view value);
+std::string SetPrinterEncoding(PrinterSettings& settings, std::string_view value);
+
+// The bytes that stand for character code ch in the encoding.
+std::string EncodePrinterChar(uint8_t ch, PrinterEncoding encoding);
+
+class FilePrinter final : public PrinterBios {
+ public:
+  using Clock = std::function<std::chrono::steady_clock::time_point()>;
+
+  // How long a failed target rests before it is tried again.
+  static constexpr std::chrono::milliseconds kRetryInterval{250};
+
+  // clock defaults to std::chrono::steady_clock; tests pass their own.
+  explicit FilePrinter(PrinterSettings settings = {}, Clock clock = {});
+  ~FilePrinter() override;
+  FilePrinter(const FilePrinter&) = delete;
+  FilePrinter& operator=(const FilePrinter&) = delete;
+
+  // Only printer 0 exists; any other number reads as switched off.
+  uint8_t Status(uint8_t printer) override;
+  uint8_t Print(uint8_t printer, uint8_t ch) override;
+
+  const PrinterSettings& settings() const { return settings_; }
+
+ private:
+  enum class Condition : uint8_t { kNone, kOffline, kNoPaper, kIoError };
+
+  // Opens the target when it is not open, after a condition has rested long
+  // enough; false while a condition stands.
+  bool Usable();
+  bool Open();
+  void CloseTarget();
+  void Fail(Condition condition);
+  // A write error as a condition.
+  static Condition FromErrno(int error);
+  // The status of a standing condition.
+  uint8_t ConditionStatus() const;
+  // Writes out bytes, waiting briefly when the target is busy. Returns 0 or an
+  // errno value; written counts the bytes that went out.
+  int WriteOut(std::string_view bytes, size_t& written);
+  // Sends the rest of a character whose first bytes went out earlier.
+  int FlushPending();
+  void ReapChildren(bool wait);
+
+  PrinterSettings settings_;
+  Clock clock_;
+  int fd_ = -1;
+  pid_t child_ = -1;
+  std::vector<pid_t> finished_children_;  // closed commands not yet reaped
+  Condition condition_ = Condition::kNone;
+  std::chrono::steady_clock::time_point failed_at_{};
+  std::string pending_;
+};
+
+}  // namespace vp::platform

@@ -1,0 +1,268 @@
+#include "platform/file_printer.h"
+
+#include <gtest/gtest.h>
+#include <signal.h>
+#include <stdlib.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <string>
+#include <thread>
+
+#include "platform/cp866.h"
+
+namespace vp::platform {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace vp::literals;
+using std::chrono::steady_clock;
+
+// A clock that moves only when the test says so.
+struct ManualClock {
+  steady_clock::time_point now{};
+  FilePrinter::Clock Fn() {
+    return [this] { return now; };
+  }
+  void Pass(std::chrono::milliseconds ms) { now += ms; }
+};
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary | std::ios::ate);
+  std::string bytes(static_cast<size_t>(std::max<std::streamoff>(in.tellg(), 0)), '\0');
+  in.seekg(0);
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  return bytes;
+}
+
+void WriteAll(const fs::path& path, const std::string& bytes) {
+  std::ofstream(path, std::ios::binary) << bytes;
+}
+
+// Calls poll until it returns true or five seconds of real time have passed:
+// for conditions that a started command produces in its own time.
+bool Eventually(const std::function<bool()>& poll) {
+  const auto deadline = steady_clock::now() + std::chrono::seconds(5);
+  while (!poll()) {
+    if (steady_clock::now() > deadline) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  }
+  return true;
+}
+
+bool SigpipePending() {
+  sigset_t pending;
+  sigpending(&pending);
+  return sigismember(&pending, SIGPIPE) == 1;
+}
+
+class FilePrinterTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ = (fs::temp_directory_path() / "vp-printer-XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir_ = templ;
+  }
+  void TearDown() override { fs::remove_all(dir_); }
+
+  PrinterSettings To(const std::string& target,
+                     PrinterEncoding encoding = PrinterEncoding::kUtf8) const {
+    return {target, encoding};
+  }
+
+  // Prints every byte of a CP866 string; each must be taken.
+  static void PrintAll(FilePrinter& printer, std::string_view text) {
+    for (char c : text) ASSERT_EQ(printer.Print(0, static_cast<uint8_t>(c)), 144) << int(c);
+  }
+
+  fs::path dir_;
+  ManualClock clock_;
+};
+
+TEST_F(FilePrinterTest, AppendsToAFileInEitherEncoding) {
+  // Controls pass unchanged in both encodings; in utf-8 every other code
+  // becomes its glyph (7Fh is the house, B3h a box-drawing line).
+  const std::string text = "A" + std::string("я"_cp) + "\r\n\x0c\x01\x7f" + std::string("│"_cp);
+  struct Case {
+    PrinterEncoding encoding;
+    std::string expected;
+  } cases[] = {
+      {PrinterEncoding::kCp866, "old\n" + text},
+      {PrinterEncoding::kUtf8, "old\nAя\r\n\x0c\x01⌂│"},
+  };
+  for (const Case& c : cases) {
+    const fs::path file = dir_ / "out.txt";
+    WriteAll(file, "old\n");
+    {
+      FilePrinter printer(To(file.string(), c.encoding), clock_.Fn());
+      EXPECT_EQ(printer.Status(0), 144);
+      PrintAll(printer, text);
+      // Written through: the bytes are in the file while the printer is open.
+      EXPECT_EQ(ReadAll(file), c.expected);
+      EXPECT_EQ(printer.Status(0), 144);
+    }
+    EXPECT_EQ(ReadAll(file), c.expected);
+  }
+}
+
+TEST_F(FilePrinterTest, DefaultsToLpt1TxtInTheCurrentDirectory) {
+  const fs::path before = fs::current_path();
+  fs::current_path(dir_);
+  {
+    FilePrinter printer;
+    EXPECT_EQ(printer.settings().encoding, PrinterEncoding::kUtf8);
+    PrintAll(printer, "П"_cp);
+  }
+  fs::current_path(before);
+  EXPECT_EQ(ReadAll(dir_ / "LPT1.TXT"), "\u041f");
+}
+
+TEST_F(FilePrinterTest, FullDiskReadsAsOutOfPaperUntilTriedAgain) {
+  FilePrinter printer(To("/dev/full"), clock_.Fn());
+  EXPECT_EQ(printer.Status(0), 144);  // nothing is known before a write
+  EXPECT_EQ(printer.Print(0, 'A'), 57);
+  EXPECT_EQ(printer.Status(0), 56);
+  clock_.Pass(FilePrinter::kRetryInterval - std::chrono::milliseconds(1));
+  EXPECT_EQ(printer.Status(0), 56);
+  EXPECT_EQ(printer.Print(0, 'A'), 57);
+  // Once the condition has rested, the next attempt really writes again.
+  clock_.Pass(std::chrono::milliseconds(1));
+  EXPECT_EQ(printer.Print(0, 'A'), 57);
+  EXPECT_EQ(printer.Status(0), 56);
+}
+
+TEST_F(FilePrinterTest, UnopenableTargetIsSwitchedOffUntilItAppears) {
+  const fs::path folder = dir_ / "missing";
+  const fs::path file = folder / "out.txt";
+  FilePrinter printer(To(file.string()), clock_.Fn());
+  EXPECT_EQ(printer.Status(0), 200);
+  EXPECT_EQ(printer.Print(0, 'A'), 201);
+
+  fs::create_directory(folder);
+  clock_.Pass(FilePrinter::kRetryInterval / 2);
+  EXPECT_EQ(printer.Status(0), 200) << "tried again too soon";
+  EXPECT_FALSE(fs::exists(file));
+
+  clock_.Pass(FilePrinter::kRetryInterval);
+  EXPECT_EQ(printer.Status(0), 144);
+  EXPECT_EQ(printer.Print(0, 'B'), 144);
+  EXPECT_EQ(ReadAll(file), "B");
+}
+
+TEST_F(FilePrinterTest, MissingDeviceIsNotCreated) {
+  const fs::path device = "/dev/vp-no-such-printer";
+  ASSERT_FALSE(fs::exists(device));
+  FilePrinter printer(To(device.string()), clock_.Fn());
+  EXPECT_EQ(printer.Status(0), 200);
+  EXPECT_EQ(printer.Print(0, 'A'), 201);
+  EXPECT_FALSE(fs::exists(device));
+  fs::remove(device);  // a faulty printer must not leave a file in /dev
+}
+
+TEST_F(FilePrinterTest, OnlyPrinterZeroExists) {
+  FilePrinter printer(To((dir_ / "out.txt").string()), clock_.Fn());
+  EXPECT_EQ(printer.Status(1), 200);
+  EXPECT_EQ(printer.Print(1, 'A'), 201);
+  EXPECT_EQ(ReadAll(dir_ / "out.txt"), "");
+}
+
+TEST_F(FilePrinterTest, CommandReceivesTheCharacters) {
+  const fs::path out = dir_ / "spool.txt";
+  {
+    FilePrinter printer(To("|cat > '" + out.string() + "'"), clock_.Fn());
+    EXPECT_EQ(printer.Status(0), 144);
+    PrintAll(printer, "Да\r\n"_cp);
+  }  // closing the pipe ends the command; the printer waits for it
+  EXPECT_EQ(ReadAll(out), "\u0414\u0430\r\n");
+}
+
+TEST_F(FilePrinterTest, ClosedPipeIsAnIoErrorAndDoesNotEndTheProgram) {
+  struct sigaction before {};
+  sigaction(SIGPIPE, nullptr, &before);
+  for (const char* target : {"|true", "|exec 0<&-"}) {
+    SCOPED_TRACE(target);
+    {
+      // Found by the status request: the reader has gone.
+      FilePrinter printer(To(target), clock_.Fn());
+      ASSERT_TRUE(Eventually([&] { return printer.Status(0) == 8; }));
+      EXPECT_EQ(printer.Print(0, 'A'), 9);
+      EXPECT_EQ(printer.Status(0), 8);
+    }
+    {
+      // Found by writing into the pipe: the write fails instead of raising
+      // a signal that ends the process.
+      FilePrinter printer(To(target), clock_.Fn());
+      ASSERT_TRUE(Eventually([&] { return printer.Print(0, 'A') == 9; }));
+      EXPECT_EQ(printer.Status(0), 8);
+    }
+  }
+  EXPECT_FALSE(SigpipePending());
+  struct sigaction after {};
+  sigaction(SIGPIPE, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler) << "the process's SIGPIPE handling changed";
+}
+
+TEST_F(FilePrinterTest, CommandIsStartedAgainOnceItCanRead) {
+  const fs::path flag = dir_ / "ready";
+  const fs::path out = dir_ / "spool.txt";
+  {
+    // The command reads only when the flag file exists; without it, it exits.
+    FilePrinter printer(To("|[ -e '" + flag.string() + "' ] && exec cat > '" + out.string() + "'"),
+                        clock_.Fn());
+    ASSERT_TRUE(Eventually([&] { return printer.Status(0) == 8; }));
+    WriteAll(flag, "");
+    EXPECT_EQ(printer.Status(0), 8);  // still the same condition
+    clock_.Pass(FilePrinter::kRetryInterval);
+    EXPECT_EQ(printer.Status(0), 144);
+    EXPECT_EQ(printer.Print(0, 'X'), 144);
+  }
+  EXPECT_EQ(ReadAll(out), "X");
+}
+
+TEST(PrinterSettingsTest, ValuesAreCheckedBeforeUse) {
+  struct Case {
+    const char* target;
+    bool accepted;
+  } targets[] = {
+      {"LPT1.TXT", true}, {"/dev/usb/lp0", true}, {"|lp", true},    {"| lp -d office", true},
+      {"", false},        {"|", false},           {"|  \t", false},
+  };
+  for (const Case& c : targets) {
+    SCOPED_TRACE(c.target);
+    PrinterSettings settings;
+    const std::string error = SetPrinterTarget(settings, c.target);
+    EXPECT_EQ(error.empty(), c.accepted) << error;
+    EXPECT_EQ(settings.target, c.accepted ? c.target : "LPT1.TXT");
+  }
+  PrinterSettings settings;
+  EXPECT_FALSE(SetPrinterTarget(settings, std::string_view("a\0b", 3)).empty());
+
+  struct EncodingCase {
+    const char* value;
+    bool accepted;
+    PrinterEncoding result;
+  } encodings[] = {
+      {"cp866", true, PrinterEncoding::kCp866}, {"UTF-8", true, PrinterEncoding::kUtf8},
+      {"utf8", true, PrinterEncoding::kUtf8},   {"koi8-r", false, PrinterEncoding::kUtf8},
+      {"", false, PrinterEncoding::kUtf8},
+  };
+  for (const EncodingCase& c : encodings) {
+    SCOPED_TRACE(c.value);
+    PrinterSettings s;
+    // Start from the other encoding, so that an accepted value shows.
+    s.encoding =
+        c.result == PrinterEncoding::kUtf8 ? PrinterEncoding::kCp866 : PrinterEncoding::kUtf8;
+    const PrinterEncoding before = s.encoding;
+    const std::string error = SetPrinterEncoding(s, c.value);
+    EXPECT_EQ(error.empty(), c.accepted) << error;
+    EXPECT_EQ(s.encoding, c.accepted ? c.result : before);
+  }
+  EXPECT_NE(SetPrinterEncoding(settings, "latin1").find("latin1"), std::string::npos);
+}
+
+}  // namespace
+}  // namespace vp::platform
