@@ -32,8 +32,8 @@ PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev val
 # the missing packages are installed; anyone else is told the command to run.
 deps:
 	@command -v dpkg-query >/dev/null || exit 0; \
-	have=" $$(dpkg-query -W -f='$${db:Status-Abbrev}$${Package} ' $(PACKAGES) 2>/dev/null | \
-	          tr ' ' '\n' | sed -n 's/^ii *//p' | tr '\n' ' ') "; \
+	have=" $$({ dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $(PACKAGES) 2>/dev/null || true; } | \
+	          sed -n 's/^ii *//p' | tr '\n' ' ') "; \
 	missing=""; \
 	for p in $(PACKAGES); do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
 	[ -z "$$missing" ] && exit 0; \
