@@ -32,8 +32,8 @@ struct WindowRecord {
   uint8_t paper = 0;
   uint8_t ink = 15;
   uint8_t x1 = 1, y1 = 1, x2 = 1, y2 = 1;  // screen rectangle, 1-based
-  std::vector<Cell> background;  // width x height cells, row order
-  std::vector<Cell> content;     // width x height cells, row order
+  std::vector<Cell> background;            // width x height cells, row order
+  std::vector<Cell> content;               // width x height cells, row order
   uint8_t width = 1;
   uint8_t height = 1;
   bool shadow = false;
@@ -73,6 +73,8 @@ class Vendaris {
   platform::Platform& pc() { return pc_; }
 
   // ---- slots, colours, windows
+  // Slot numbers above 32 lie outside the slot tables: SelectWindow and
+  // RefreshWindow ignore such a call altogether.
   void InitWindows();
   void SetInk(uint8_t ink);
   void SetPaper(uint8_t paper);
@@ -95,6 +97,10 @@ class Vendaris {
   size_t snapshot_depth() const { return snapshots_.size(); }
 
   // ---- cell access on the current window
+  // A position outside 1..width, 1..height is ignored by the Put operations;
+  // GetCell and GetBackCell return a blank Cell{} for it, and for an empty slot.
+  // Operations that need a window do nothing when the current slot is empty;
+  // the Show operations still write to the screen.
   void PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
   Cell GetCell(uint8_t col, uint8_t row);
   void PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);

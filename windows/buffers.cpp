@@ -1,0 +1,186 @@
+// The windows' content and background buffers: cell access, Put/Show/PutShow
+// output, painting and hiding, moving, and the see-through shadow.
+#include <algorithm>
+
+#include "windows/vendaris.h"
+
+namespace vp {
+
+namespace {
+
+constexpr int kScreenWidth = 80;
+constexpr int kScreenHeight = 25;
+
+// Text arguments are copied into short strings of at most 79 characters.
+std::string_view Cut(std::string_view text) { return text.substr(0, kMaxText); }
+
+uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+
+}  // namespace
+
+void Vendaris::PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  if (Cell* cell = win->ContentAt(col, row)) *cell = Cell{ch, attr};
+}
+
+Cell Vendaris::GetCell(uint8_t col, uint8_t row) {
+  WindowRecord* win = current();
+  if (win == nullptr) return Cell{};
+  const Cell* cell = win->ContentAt(col, row);
+  return cell != nullptr ? *cell : Cell{};
+}
+
+void Vendaris::PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  if (Cell* cell = win->BackgroundAt(col, row)) *cell = Cell{ch, attr};
+}
+
+Cell Vendaris::GetBackCell(uint8_t col, uint8_t row) {
+  WindowRecord* win = current();
+  if (win == nullptr) return Cell{};
+  const Cell* cell = win->BackgroundAt(col, row);
+  return cell != nullptr ? *cell : Cell{};
+}
+
+void Vendaris::CaptureBackground() {
+  if (current() == nullptr) return;
+  PushScreen();
+  // The snapshot re-selects the current slot, so the window is looked up again.
+  WindowRecord& win = *current();
+  const ScreenSnapshot& snap = *snapshots_.back();
+  for (int col = 1; col <= win.width; ++col) {
+    for (int row = 1; row <= win.height; ++row) {
+      const int x = win.x1 + col - 1;
+      const int y = win.y1 + row - 1;
+      *win.BackgroundAt(col, row) = snap.image[static_cast<size_t>((y - 1) * kScreenWidth + x - 1)];
+    }
+  }
+  DropScreen();
+}
+
+void Vendaris::PutChar(uint8_t col, uint8_t row, uint8_t ch) { PutCell(col, row, ch, attr_); }
+
+void Vendaris::ShowChar(uint8_t col, uint8_t row, uint8_t ch) {
+  VideoWriteChars(col, row, 1, ch, attr_);
+}
+
+void Vendaris::PutShowChar(uint8_t col, uint8_t row, uint8_t ch) {
+  PutChar(col, row, ch);
+  ShowChar(col, row, ch);
+}
+
+// Writes the (already cut) text into the content buffer from (col, row), cut
+// at the window's right edge.
+static void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
+  const WindowRecord* win = w.current();
+  if (win == nullptr || col > win->width) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(win->width - col + 1));
+  for (size_t i = 0; i < n; ++i)
+    w.PutChar(Byte(col + static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
+}
+
+void Vendaris::PutText(uint8_t col, uint8_t row, std::string_view text) {
+  PutCutText(*this, col, row, Cut(text));
+}
+
+void Vendaris::ShowText(uint8_t col, uint8_t row, std::string_view text) {
+  VideoWriteText(col, row, Cut(text), attr_);
+}
+
+void Vendaris::PutShowText(uint8_t col, uint8_t row, std::string_view text) {
+  const std::string_view cut = Cut(text);
+  VideoWriteText(col, row, cut, attr_);
+  PutCutText(*this, col, row, cut);
+}
+
+void Vendaris::ClearWindow() {
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  for (int x = win->x1; x <= win->x2; ++x)
+    for (int y = win->y1; y <= win->y2; ++y)
+      PutCell(Byte(x - win->x1 + 1), Byte(y - win->y1 + 1), 32, attr_);
+}
+
+void Vendaris::RefreshWindow(uint8_t slot) {
+  if (slot > kSlotCount) return;
+  if (slot != 0) SelectWindow(slot);
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  for (int x = win->x1; x <= win->x2; ++x) {
+    for (int y = win->y1; y <= win->y2; ++y) {
+      const uint8_t col = Byte(x - win->x1 + 1);
+      const uint8_t row = Byte(y - win->y1 + 1);
+      const Cell cell = GetCell(col, row);
+      VideoWriteChars(col, row, 1, cell.ch, cell.attr);
+    }
+  }
+}
+
+// Composes one of the current window's buffers into a copy of the whole screen
+// and writes the copy back in one pass, so the window appears at once.
+static void PaintOverScreen(Vendaris& w, bool background) {
+  WindowRecord* win = w.current();
+  if (win == nullptr) return;
+  w.pc().crt.Window(1, 1, kScreenWidth, kScreenHeight);
+  std::vector<Cell> image(size_t{kScreenWidth} * kScreenHeight);
+  w.VideoSaveWindow(image.data());
+  for (int y = win->y1; y <= win->y2; ++y) {
+    for (int x = win->x1; x <= win->x2; ++x) {
+      const int col = x - win->x1 + 1;
+      const int row = y - win->y1 + 1;
+      const Cell* cell = background ? win->BackgroundAt(col, row) : win->ContentAt(col, row);
+      image[static_cast<size_t>((y - 1) * kScreenWidth + x - 1)] = *cell;
+    }
+  }
+  w.VideoRestoreWindow(image.data());
+  w.SelectWindow(0);
+}
+
+void Vendaris::ShowWindow() { PaintOverScreen(*this, false); }
+
+void Vendaris::HideWindow() { PaintOverScreen(*this, true); }
+
+void Vendaris::RemoveWindow() {
+  HideWindow();
+  CloseWindow();
+}
+
+void Vendaris::MoveWindow(uint8_t x, uint8_t y) {
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  // Worked out in full integers: the moved window must lie wholly on the screen.
+  if (x < 1 || y < 1 || x + win->width - 1 > kScreenWidth || y + win->height - 1 > kScreenHeight)
+    return;
+  HideWindow();
+  win->x1 = x;
+  win->y1 = y;
+  win->x2 = Byte(x + win->width - 1);
+  win->y2 = Byte(y + win->height - 1);
+  pc_.crt.Window(win->x1, win->y1, win->x2, win->y2);
+  CaptureBackground();
+  if (win->shadow) ApplyShadow(win->shadow_paper, win->shadow_ink);
+  ShowWindow();
+}
+
+void Vendaris::ApplyShadow(uint8_t paper, uint8_t ink) {
+  WindowRecord* win = current();
+  if (win == nullptr) return;
+  win->shadow = true;
+  win->shadow_paper = paper;
+  win->shadow_ink = ink;
+  win->shadow_attr = static_cast<uint8_t>(ink + paper * 16);
+  for (int col = 1; col <= win->width; ++col) {
+    Cell cell = *win->BackgroundAt(col, win->height);
+    if (col != 1) cell.attr = win->shadow_attr;
+    *win->ContentAt(col, win->height) = cell;
+  }
+  for (int row = 1; row <= win->height; ++row) {
+    Cell cell = *win->BackgroundAt(win->width, row);
+    if (row != 1) cell.attr = win->shadow_attr;
+    *win->ContentAt(win->width, row) = cell;
+  }
+}
+
+}  // namespace vp

@@ -1,0 +1,168 @@
+// Direct video output relative to the screen unit's text window, and the stack
+// of whole-screen snapshots.
+#include <algorithm>
+
+#include "windows/vendaris.h"
+
+namespace vp {
+
+namespace {
+
+using platform::VideoWrite;
+
+// Stores cells into the shown video segment, each cell timed to the start of a
+// horizontal retrace when the screen unit asks for snow checking.
+class CellStore {
+ public:
+  explicit CellStore(platform::Platform& pc)
+      : video_(pc.video),
+        memory_(pc.video.Active()),
+        columns_(static_cast<uint8_t>(pc.video.columns & 0xFF)),
+        snow_(pc.crt.check_snow >= 1) {}
+
+  // Byte offset of the cell at screen column col, row row (both from 0).
+  size_t Offset(int col, int row) const {
+    return 2 * (static_cast<size_t>(row) * columns_ + static_cast<size_t>(col));
+  }
+
+  void Store(size_t offset, Cell cell) {
+    if (offset + 1 >= size_t{platform::VideoAdapter::kSegmentBytes}) return;
+    if (snow_) WaitForRetrace();
+    memory_[offset] = cell.ch;
+    memory_[offset + 1] = cell.attr;
+  }
+
+  Cell Load(size_t offset) {
+    if (offset + 1 >= size_t{platform::VideoAdapter::kSegmentBytes}) return Cell{};
+    return Cell{memory_[offset], memory_[offset + 1]};
+  }
+
+  // A copy from the screen is synchronised like a store: on a snowing adapter
+  // any access outside the retrace disturbs the picture.
+  Cell Copy(size_t offset) {
+    if (snow_) WaitForRetrace();
+    return Load(offset);
+  }
+
+ private:
+  // Lets a retrace that is already under way end, then waits for the next one
+  // to begin, so the access falls inside a fresh retrace interval.
+  void WaitForRetrace() {
+    while ((video_.ReadStatusPort() & 1) != 0) {
+    }
+    while ((video_.ReadStatusPort() & 1) == 0) {
+    }
+  }
+
+  platform::VideoAdapter& video_;
+  uint8_t* memory_;
+  uint8_t columns_;
+  bool snow_;
+};
+
+// The screen column (or row) of a window-relative position, worked out in 8
+// bits as the video routines do: a carry or a result past the far edge puts
+// the position outside the text window. Returns -1 then.
+int ScreenCoordinate(uint8_t pos, uint8_t near_edge, uint8_t far_edge) {
+  const uint8_t zero_based = static_cast<uint8_t>(pos - 1);
+  const unsigned sum = unsigned{zero_based} + near_edge;
+  if (sum > 0xFF || sum > far_edge) return -1;
+  return static_cast<int>(sum);
+}
+
+// Writes `length` cells from (col, row) of the text window, cut at its right
+// edge; cell_at(i) gives the i-th cell of the run.
+template <typename CellAt>
+unsigned WriteRun(platform::Platform& pc, uint8_t col, uint8_t row, size_t length,
+                  CellAt&& cell_at) {
+  const platform::TextWindowEdges edges = pc.crt.Edges();
+  const int x = ScreenCoordinate(col, edges.left, edges.right);
+  const int y = ScreenCoordinate(row, edges.top, edges.bottom);
+  if (x < 0 || y < 0 || length == 0) return 0;
+  const size_t run = std::min(length, static_cast<size_t>(edges.right - x + 1));
+  CellStore store(pc);
+  size_t offset = store.Offset(x, y);
+  for (size_t i = 0; i < run; ++i, offset += 2) store.Store(offset, cell_at(i));
+  return static_cast<unsigned>(run);
+}
+
+// Visits the text window's cells row by row from the top, each row from the
+// left edge; visit(store, offset, k) handles the k-th cell in that order.
+template <typename Visit>
+void ForEachWindowCell(platform::Platform& pc, Visit&& visit) {
+  const platform::TextWindowEdges edges = pc.crt.Edges();
+  CellStore store(pc);
+  size_t k = 0;
+  for (int y = edges.top; y <= edges.bottom; ++y) {
+    size_t offset = store.Offset(edges.left, y);
+    for (int x = edges.left; x <= edges.right; ++x, offset += 2) visit(store, offset, k++);
+  }
+  pc.video.NoteWrite(VideoWrite::Block, static_cast<unsigned>(k));
+}
+
+}  // namespace
+
+void Vendaris::VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr) {
+  // A text argument carries a one-byte length.
+  const size_t length = std::min<size_t>(text.size(), 255);
+  const unsigned cells = WriteRun(pc_, col, row, length, [&](size_t i) {
+    return Cell{static_cast<uint8_t>(text[i]), attr};
+  });
+  pc_.video.NoteWrite(VideoWrite::Positioned, cells);
+}
+
+void Vendaris::VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr) {
+  const unsigned cells = WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
+  pc_.video.NoteWrite(VideoWrite::Positioned, cells);
+}
+
+void Vendaris::VideoFillWindow(uint8_t ch, uint8_t attr) {
+  ForEachWindowCell(pc_, [&](CellStore& store, size_t offset, size_t) {
+    store.Store(offset, Cell{ch, attr});
+  });
+}
+
+void Vendaris::VideoSaveWindow(Cell* buffer) {
+  ForEachWindowCell(
+      pc_, [&](CellStore& store, size_t offset, size_t k) { buffer[k] = store.Copy(offset); });
+}
+
+void Vendaris::VideoRestoreWindow(const Cell* buffer) {
+  ForEachWindowCell(
+      pc_, [&](CellStore& store, size_t offset, size_t k) { store.Store(offset, buffer[k]); });
+}
+
+uint16_t Vendaris::WindowSaveSize() const {
+  const platform::TextWindowEdges edges = pc_.crt.Edges();
+  return static_cast<uint16_t>((edges.right - edges.left + 1) * (edges.bottom - edges.top + 1) * 2);
+}
+
+void Vendaris::PushScreen() {
+  // The BIOS cursor, so that a cursor parked below the screen is kept as it is.
+  const auto col = static_cast<uint8_t>(pc_.video.cursor_col() + 1);
+  const auto row = static_cast<uint8_t>(pc_.video.cursor_row() + 1);
+  pc_.crt.Window(1, 1, 80, 25);
+  snapshots_.push_back(std::make_unique<ScreenSnapshot>());
+  ScreenSnapshot& snap = *snapshots_.back();
+  VideoSaveWindow(snap.image.data());
+  snap.cursor_col = col;
+  snap.cursor_row = row;
+  SelectWindow(0);
+}
+
+void Vendaris::PopScreen() {
+  if (snapshots_.empty()) return;
+  pc_.crt.Window(1, 1, 80, 25);
+  const ScreenSnapshot& snap = *snapshots_.back();
+  VideoRestoreWindow(snap.image.data());
+  pc_.video.SetCursorPosition(0, static_cast<uint8_t>(snap.cursor_row - 1),
+                              static_cast<uint8_t>(snap.cursor_col - 1));
+  snapshots_.pop_back();
+  SelectWindow(0);
+}
+
+void Vendaris::DropScreen() {
+  if (!snapshots_.empty()) snapshots_.pop_back();
+}
+
+}  // namespace vp
