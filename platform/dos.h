@@ -25,7 +25,9 @@ inline constexpr int kDosAccessDenied = 5;
 inline constexpr int kDosNoMoreFiles = 18;
 inline constexpr int kDosReadFault = 30;
 inline constexpr int kDosWriteFault = 29;
+inline constexpr int kDosDiskRead = 100;  // the run-time's "disk read error": read past the end
 inline constexpr int kDosDiskFull = 101;  // the run-time's "disk write error"
+inline constexpr int kDosFileNotOpen = 103;
 
 // Directory search attributes.
 inline constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem = 0x04,
@@ -34,8 +36,8 @@ inline constexpr uint8_t kAttrReadOnly = 0x01, kAttrHidden = 0x02, kAttrSystem =
 // The search record of find-first/find-next.
 struct SearchRec {
   uint8_t attr = 0;
-  int64_t size = 0;   // wide enough for files of 2 GiB and more
-  std::string name;   // CP866, at most 12 characters
+  int64_t size = 0;  // wide enough for files of 2 GiB and more
+  std::string name;  // CP866, at most 12 characters
   // The search in progress (filled by FindFirst, advanced by FindNext).
   std::vector<std::string> matches;  // native names in order
   std::filesystem::path dir;
@@ -52,12 +54,15 @@ class TextFile {
   TextFile(const TextFile&) = delete;
   TextFile& operator=(const TextFile&) = delete;
 
-  // Opens a regular file for reading; refuses directories, FIFOs and devices.
+  // Opens a regular file for reading; refuses directories, FIFOs and devices
+  // (kDosAccessDenied) without opening them, so a FIFO never blocks. A missing
+  // file gives kDosFileNotFound, a missing folder kDosPathNotFound.
   // Returns kDosOk or a DOS error code.
   int Open(const std::filesystem::path& path);
   bool is_open() const;
-  // End-of-file test: true at the physical end or at a 1Ah character.
-  // error receives kDosOk or an I/O error code.
+  // End-of-file test: true at the physical end or at a 1Ah character (which
+  // is never consumed). error receives kDosOk or an I/O error code; on an
+  // error the result is true.
   bool Eof(int& error);
   // Reads one line. A line ends at CR (a LF right after it is skipped) or at
   // a bare LF; at most 255 characters are kept, the rest of the line skipped.
@@ -76,6 +81,9 @@ class TextFile {
 };
 
 // A file of bytes, read or written one byte at a time with an error result.
+// Writes are not buffered: every Write hands its byte to the system at once,
+// so a failing write (a full disk, /dev/full) is reported by that Write
+// itself. Reads are buffered.
 class ByteFile {
  public:
   ByteFile();
@@ -83,10 +91,14 @@ class ByteFile {
   ByteFile(const ByteFile&) = delete;
   ByteFile& operator=(const ByteFile&) = delete;
 
+  // Both refuse a directory (kDosAccessDenied) and never block on a FIFO.
+  // An open file is closed first.
   int OpenRead(const std::filesystem::path& path);
   int Create(const std::filesystem::path& path);  // truncates, opens for writing
   bool is_open() const;
-  // kDosOk, or an error code (reading past the end is an error too).
+  // kDosOk, or an error code: reading past the end gives kDosDiskRead, a
+  // full disk kDosDiskFull, another failure kDosReadFault or kDosWriteFault,
+  // a file that is not open (or not open that way) kDosFileNotOpen.
   int Read(uint8_t& byte);
   int Write(uint8_t byte);
   // Closing a file that is not open does nothing. Returns a write-back error.
@@ -105,20 +117,32 @@ class Dos {
   // converted to CP866 ("?" for characters CP866 lacks). Long paths are kept whole.
   virtual std::string CurrentDirectory(uint8_t drive);
   // Find-first with an attribute mask; the pattern is a directory path plus a
-  // mask ("*.*" matches every name). Regular files come in name order;
-  // subdirectories only when the mask has kAttrDirectory; names beginning
-  // with a dot count as hidden. Returns kDosOk or an error (no match is
-  // kDosNoMoreFiles or kDosFileNotFound).
+  // mask with the DOS wildcards * and ? ("*.*" matches every name, with a dot
+  // or without; letters match in either case). Regular files come in name
+  // order (byte order of the native names); subdirectories only when the mask
+  // has kAttrDirectory; names beginning with a dot count as hidden and come
+  // only when the mask has kAttrHidden; other kinds of entry never come. The
+  // record's name is DosName() of the native name, its size 64-bit. The
+  // pattern is taken whole, however long; its directory part is resolved by
+  // NativePath, so the lossy CP866 form of the current directory finds the
+  // real one. Returns kDosOk or an error (no match is kDosNoMoreFiles, a
+  // missing directory kDosPathNotFound).
   virtual int FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec);
   virtual int FindNext(SearchRec& rec);
   // Ends the program with an exit code (throws ProgramExit).
   [[noreturn]] virtual void Exit(int code);
-  // The native path for a CP866 name given by the program.
+  // The native path for a CP866 name given by the program: a backslash
+  // separates folders like "/", a drive letter ("C:") is dropped, a path that begins
+  // with CurrentDirectory(0) (lossy as it may be) continues from the real
+  // current directory, and a last component that does not exist as written
+  // is matched against the folder's names without regard to letter case.
   virtual std::filesystem::path NativePath(const std::string& cp866_name);
 };
 
-// The 12-character DOS name shown for a native file name (CP866, "?" for
-// characters CP866 lacks; longer names shortened the same way on every run).
+// The DOS name of at most 12 characters shown for a native file name: CP866,
+// "?" for a character CP866 lacks and for each invalid UTF-8 byte; a longer
+// name becomes its first nine characters, "~" and its last two (the same on
+// every run).
 std::string DosName(const std::string& native_name);
 
 }  // namespace vp::platform

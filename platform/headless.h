@@ -6,7 +6,13 @@
 // When a run of such polls with no other platform call in between finds
 // nothing due, the machine moves its clock on to the next scripted event; when
 // nothing is scripted any more it calls the idle handler, and if that adds
-// nothing it throws HeadlessStarved: a test can never hang.
+// nothing it throws HeadlessStarved: a test can never hang. A blocking key
+// read with no key due does the same at once. A loop that keeps delaying
+// between its empty polls (a siren waiting for a key) is caught as well: once
+// its polls have found nothing for kStallMs of virtual time with nothing more
+// scripted, the idle handler is asked in the same way.
+//
+// The machine keeps no global state: any number of machines live side by side.
 #pragma once
 
 #include <cstdint>
@@ -29,12 +35,13 @@ namespace vp::platform {
 
 // Thrown when the program waits for input and nothing more is scripted.
 struct HeadlessStarved : std::runtime_error {
-  HeadlessStarved() : std::runtime_error("headless machine: the program waits and nothing is scripted") {}
+  HeadlessStarved()
+      : std::runtime_error("headless machine: the program waits and nothing is scripted") {}
 };
 
 struct Tone {
-  uint64_t at_ms;   // virtual time when it started
-  uint16_t hz;      // 0 for silence (NoSound)
+  uint64_t at_ms;  // virtual time when it started
+  uint16_t hz;     // 0 for silence (NoSound)
 };
 
 class HeadlessMachine final : private Console,
@@ -91,7 +98,7 @@ class HeadlessMachine final : private Console,
   void OnIdle(std::function<void(HeadlessMachine&)> handler) { idle_ = std::move(handler); }
 
   // ---- reading the screen (the segment the video mode shows)
-  std::string Row(int row) const;  // row 1..25 as UTF-8, 80 glyphs
+  std::string Row(int row) const;                       // row 1..25 as UTF-8, 80 glyphs
   std::string Text(int col, int row, int width) const;  // part of a row as UTF-8
   std::vector<std::string> Rect(int x1, int y1, int x2, int y2) const;
   std::string Screen() const;  // all 25 rows, joined by '\n'
@@ -104,6 +111,9 @@ class HeadlessMachine final : private Console,
 
   // Polls in a row with nothing due before the clock moves on.
   static constexpr int kIdleRun = 16;
+  // Virtual time that empty polls separated by other calls may go on for,
+  // with nothing scripted, before the idle handler is asked.
+  static constexpr uint64_t kStallMs = 60000;
 
  private:
   // Console
@@ -123,14 +133,28 @@ class HeadlessMachine final : private Console,
   uint8_t Print(uint8_t printer, uint8_t ch) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnCursorMove() override;
 
   void Activity() { idle_run_ = 0; }
+  // Something was scripted or consumed: the program is not starving.
+  void Progress() {
+    ++progress_;
+    idle_run_ = 0;
+  }
+  bool KeyDue() const { return !keys_.empty() && keys_.front().at_ms <= now_ms_; }
+  bool MouseDue() const { return !mouse_script_.empty() && mouse_script_.front().at_ms <= now_ms_; }
+  void InsertKey(uint64_t at_ms, KeyEvent key);
+  // Calls the idle handler; throws HeadlessStarved when there is none or it
+  // scripts nothing.
+  void AskIdleHandler();
   // A poll that found nothing: counts the run, and at its end moves the clock
   // on or asks the idle handler.
   void IdlePoll();
   // Makes the next scripted event due, or asks for more; throws when there is none.
   void WaitForSomething();
+  // The earliest scripted event later than now, or kNever.
   uint64_t NextEventTime() const;
+  static constexpr uint64_t kNever = ~uint64_t{0};
 
   struct ScriptedKey {
     uint64_t at_ms;
@@ -146,6 +170,10 @@ class HeadlessMachine final : private Console,
   Dos dos_;
   uint64_t now_ms_ = 0;
   int idle_run_ = 0;
+  unsigned long script_version_ = 0;  // bumped by every scripting call
+  unsigned long progress_ = 0;        // bumped by scripting and by consumed input
+  unsigned long stall_progress_ = 0;  // progress_ when the empty polls began
+  uint64_t stall_start_ms_ = 0;
   std::deque<ScriptedKey> keys_;
   bool mouse_installed_ = true;
   std::deque<ScriptedMouse> mouse_script_;

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "platform/console.h"
@@ -26,7 +27,9 @@ class ScreenUnit {
   void Window(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2);
   TextWindowEdges Edges() const { return edges_; }
 
-  // Cursor relative to the text window, 1-based. GotoXY outside the window is ignored.
+  // Cursor relative to the text window, 1-based. GotoXY outside the window is
+  // ignored. WhereX and WhereY are computed from the BIOS cursor, so a cursor
+  // parked outside the text window gives values outside it (in 8 bits).
   void GotoXY(uint8_t col, uint8_t row);
   uint8_t WhereX() const;
   uint8_t WhereY() const;
@@ -39,14 +42,20 @@ class ScreenUnit {
   void TextBackground(uint8_t paper);
   uint8_t TextAttr() const { return text_attr_; }
 
-  // Text output at the cursor, in the unit's attribute: wraps at the text
+  // Text output at the BIOS cursor, in the unit's attribute: wraps at the text
   // window's right edge and scrolls the window at its bottom; 7 rings the
-  // bell, 13 returns to the window's left edge, 10 moves down a line, 8 backs
-  // up one column.
+  // bell (Console::Bell) and is not shown, 13 returns to the window's left
+  // edge, 10 moves down a line, 8 backs up one column (never past the left
+  // edge). Every call that changes cells reports them as VideoWrite::Text.
   void Write(std::string_view text);
   void WriteChar(uint8_t ch);
   void WriteNumber(long long value);
-  void WriteLn();
+  void WriteLn();  // CR LF
+
+  // Everything shown by the text output, CP866, with '\n' for every line
+  // feed; CR, BS and the bell leave no trace. The terminal backend prints it
+  // on the normal screen when the program ends.
+  const std::string& transcript() const { return transcript_; }
 
   // Keyboard: the key test answers at once; the key read returns 0 for a
   // special key and its extended code on the next call, and the key test is
@@ -65,15 +74,16 @@ class ScreenUnit {
   Console& console() { return console_; }
 
  private:
-  void Newline();
-  void SyncCursor();
+  // Moves the BIOS cursor to a cell of the screen, counted from 0.
+  void PlaceCursor(int col, int row);
+  // Moves the text window's rows up by one and blanks its bottom row.
+  void ScrollUp();
 
   VideoAdapter& video_;
   Console& console_;
   TextWindowEdges edges_;
-  uint8_t cur_x_ = 0;  // 0-based, relative to the window
-  uint8_t cur_y_ = 0;
   uint8_t text_attr_ = 7;
+  std::string transcript_;
   bool pending_ext_ = false;
   uint8_t ext_ = 0;
 };

@@ -1,0 +1,409 @@
+#include "platform/dos.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cerrno>
+#include <system_error>
+
+#include "platform/cp866.h"
+
+namespace vp::platform {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr size_t kMaxDosName = 12;
+constexpr size_t kMaxTextLine = 255;
+constexpr uint8_t kEofChar = 0x1A;
+
+bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
+
+bool SameIgnoringCase(std::string_view a, std::string_view b) {
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (AsciiUpper(static_cast<uint8_t>(a[i])) != AsciiUpper(static_cast<uint8_t>(b[i])))
+      return false;
+  return true;
+}
+
+// Glob match with * (any run) and ? (one character), letters in either case.
+bool GlobMatch(std::string_view pat, std::string_view name) {
+  size_t p = 0, n = 0, star = std::string_view::npos, resume = 0;
+  while (n < name.size()) {
+    if (p < pat.size() && pat[p] == '*') {
+      star = p++;
+      resume = n;
+    } else if (p < pat.size() && (pat[p] == '?' || AsciiUpper(static_cast<uint8_t>(pat[p])) ==
+                                                       AsciiUpper(static_cast<uint8_t>(name[n])))) {
+      ++p;
+      ++n;
+    } else if (star != std::string_view::npos) {
+      p = star + 1;
+      n = ++resume;
+    } else {
+      return false;
+    }
+  }
+  while (p < pat.size() && pat[p] == '*') ++p;
+  return p == pat.size();
+}
+
+// DOS wildcards: as a glob, and a mask ending in ".*" also matches a name
+// without any dot ("*.*" every name, "README.*" the file README).
+bool DosMaskMatch(std::string_view mask, std::string_view name) {
+  if (GlobMatch(mask, name)) return true;
+  if (mask.size() >= 2 && mask.substr(mask.size() - 2) == ".*" &&
+      name.find('.') == std::string_view::npos)
+    return GlobMatch(mask.substr(0, mask.size() - 2), name);
+  return false;
+}
+
+std::string StripDrive(std::string_view s) {
+  if (s.size() >= 2 && s[1] == ':' &&
+      ((s[0] >= 'A' && s[0] <= 'Z') || (s[0] >= 'a' && s[0] <= 'z')))
+    s.remove_prefix(2);
+  return std::string(s);
+}
+
+std::string TrimSeparators(std::string s) {
+  while (s.size() > 1 && IsSeparator(s.back())) s.pop_back();
+  return s;
+}
+
+// The native UTF-8 form of a CP866 path, backslashes made slashes.
+std::string NativeText(std::string_view cp866) {
+  std::string out;
+  for (const char c : cp866) {
+    if (c == '\\') {
+      out.push_back('/');
+    } else {
+      AppendUtf8(out, kCp866Glyphs[static_cast<unsigned char>(c)]);
+    }
+  }
+  return out;
+}
+
+int OpenError(int err, const fs::path& path) {
+  switch (err) {
+    case ENOENT: {
+      std::error_code ec;
+      const fs::path parent = path.parent_path();
+      if (!parent.empty() && !fs::is_directory(parent, ec)) return kDosPathNotFound;
+      return kDosFileNotFound;
+    }
+    case ENOTDIR:
+      return kDosPathNotFound;
+    default:
+      return kDosAccessDenied;
+  }
+}
+
+// Opens without ever blocking (a FIFO's open waits for its other end
+// otherwise), then makes the descriptor blocking again.
+int OpenNonBlocking(const fs::path& path, int flags, int& fd) {
+  fd = ::open(path.c_str(), flags | O_NONBLOCK | O_CLOEXEC, 0666);
+  if (fd < 0) return OpenError(errno, path);
+  const int fl = ::fcntl(fd, F_GETFL);
+  if (fl >= 0) ::fcntl(fd, F_SETFL, fl & ~O_NONBLOCK);
+  return kDosOk;
+}
+
+}  // namespace
+
+std::string DosName(const std::string& native_name) {
+  std::string cp = Utf8ToCp866(native_name, '?');
+  if (cp.size() <= kMaxDosName) return cp;
+  return cp.substr(0, 9) + "~" + cp.substr(cp.size() - 2);
+}
+
+// ---- Dos
+
+std::string Dos::CurrentDirectory(uint8_t) {
+  std::error_code ec;
+  const fs::path cwd = fs::current_path(ec);
+  if (ec) return {};
+  return Utf8ToCp866(cwd.native(), '?');
+}
+
+fs::path Dos::NativePath(const std::string& cp866_name) {
+  std::string name = StripDrive(cp866_name);
+  fs::path base;
+  // The current directory's CP866 form may have lost characters: a path
+  // that begins with it continues from the real current directory.
+  const std::string cwd = TrimSeparators(CurrentDirectory(0));
+  if (!cwd.empty() && name.compare(0, cwd.size(), cwd) == 0 &&
+      (name.size() == cwd.size() || IsSeparator(name[cwd.size()]) || IsSeparator(cwd.back()))) {
+    std::error_code ec;
+    base = fs::current_path(ec);
+    name.erase(0, cwd.size());
+    while (!name.empty() && IsSeparator(name.front())) name.erase(0, 1);
+    if (name.empty()) return base;
+  }
+  fs::path path = base / fs::path(NativeText(name));
+
+  // DOS names are not case-sensitive: find "VENDARIS.DOC" as "vendaris.doc".
+  std::error_code ec;
+  if (fs::exists(fs::symlink_status(path, ec)) || !path.has_filename()) return path;
+  const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
+  const std::string wanted = path.filename().native();
+  std::vector<std::string> candidates;
+  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string n = it->path().filename().native();
+    if (SameIgnoringCase(n, wanted)) candidates.push_back(n);
+  }
+  if (candidates.empty()) return path;
+  std::sort(candidates.begin(), candidates.end());
+  return path.parent_path() / candidates.front();
+}
+
+int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
+  rec.matches.clear();
+  rec.next = 0;
+  rec.mask_attr = attr;
+
+  const std::string whole = StripDrive(pattern);
+  const size_t sep = whole.find_last_of("\\/");
+  std::string dir_part = sep == std::string::npos ? std::string() : whole.substr(0, sep + 1);
+  const std::string mask = sep == std::string::npos ? whole : whole.substr(sep + 1);
+  dir_part = TrimSeparators(dir_part);
+
+  std::error_code ec;
+  rec.dir = dir_part.empty() ? fs::current_path(ec) : NativePath(dir_part);
+  if (ec || !fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
+  if (mask.empty()) return kDosNoMoreFiles;
+
+  for (fs::directory_iterator it(rec.dir, ec), end; !ec && it != end; it.increment(ec)) {
+    const std::string name = it->path().filename().native();
+    std::error_code sec;
+    const fs::file_status st = it->status(sec);
+    if (sec) continue;
+    const bool is_dir = fs::is_directory(st);
+    if (!is_dir && !fs::is_regular_file(st)) continue;
+    if (is_dir && !(attr & kAttrDirectory)) continue;
+    if (name.front() == '.' && !(attr & kAttrHidden)) continue;
+    if (!DosMaskMatch(mask, Utf8ToCp866(name, '?'))) continue;
+    rec.matches.push_back(name);
+  }
+  if (ec) return kDosPathNotFound;
+  std::sort(rec.matches.begin(), rec.matches.end());
+  return FindNext(rec);
+}
+
+int Dos::FindNext(SearchRec& rec) {
+  while (rec.next < rec.matches.size()) {
+    const std::string& name = rec.matches[rec.next++];
+    std::error_code ec;
+    const fs::path path = rec.dir / name;
+    const fs::file_status st = fs::status(path, ec);
+    if (ec) continue;  // gone since the search began
+    const bool is_dir = fs::is_directory(st);
+    uint8_t a = is_dir ? kAttrDirectory : kAttrArchive;
+    if (name.front() == '.') a |= kAttrHidden;
+    if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) a |= kAttrReadOnly;
+    int64_t size = 0;
+    if (!is_dir) {
+      const auto n = fs::file_size(path, ec);
+      if (!ec) size = static_cast<int64_t>(n);
+    }
+    rec.attr = a;
+    rec.size = size;
+    rec.name = DosName(name);
+    return kDosOk;
+  }
+  return kDosNoMoreFiles;
+}
+
+void Dos::Exit(int code) { throw ProgramExit{code}; }
+
+// ---- TextFile
+
+struct TextFile::Impl {
+  int fd = -1;
+  std::array<uint8_t, 4096> buf{};
+  size_t pos = 0;
+  size_t len = 0;
+};
+
+TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
+TextFile::~TextFile() { Close(); }
+
+int TextFile::Open(const fs::path& path) {
+  Close();
+  injected_error_ = 0;
+  // Only a regular file is opened: a directory, a FIFO or a device is refused
+  // before any open, so nothing can block.
+  struct stat st {};
+  if (::stat(path.c_str(), &st) != 0) return OpenError(errno, path);
+  if (!S_ISREG(st.st_mode)) return kDosAccessDenied;
+  int fd = -1;
+  if (const int err = OpenNonBlocking(path, O_RDONLY, fd); err != kDosOk) return err;
+  // The name might have been replaced between the test and the open.
+  if (::fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    ::close(fd);
+    return kDosAccessDenied;
+  }
+  impl_->fd = fd;
+  impl_->pos = impl_->len = 0;
+  return kDosOk;
+}
+
+bool TextFile::is_open() const { return impl_->fd >= 0; }
+
+// Makes at least one byte available; returns how many are (0 at the end).
+int TextFile::Fill(int& error) {
+  error = kDosOk;
+  Impl& f = *impl_;
+  if (f.pos < f.len) return static_cast<int>(f.len - f.pos);
+  if (f.fd < 0) {
+    error = kDosFileNotOpen;
+    return 0;
+  }
+  for (;;) {
+    const ssize_t n = ::read(f.fd, f.buf.data(), f.buf.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) {
+      error = kDosReadFault;
+      return 0;
+    }
+    f.pos = 0;
+    f.len = static_cast<size_t>(n);
+    return static_cast<int>(n);
+  }
+}
+
+bool TextFile::Eof(int& error) {
+  if (injected_error_ != 0) {
+    error = injected_error_;
+    injected_error_ = 0;
+    return true;
+  }
+  if (Fill(error) == 0) return true;
+  return impl_->buf[impl_->pos] == kEofChar;
+}
+
+int TextFile::ReadLine(std::string& line) {
+  line.clear();
+  if (injected_error_ != 0) {
+    const int code = injected_error_;
+    injected_error_ = 0;
+    return code;
+  }
+  Impl& f = *impl_;
+  int error = kDosOk;
+  for (;;) {
+    if (Fill(error) == 0) return error;
+    const uint8_t c = f.buf[f.pos];
+    if (c == kEofChar) return kDosOk;  // left in place: the file ends here
+    ++f.pos;
+    if (c == '\n') return kDosOk;
+    if (c == '\r') {
+      if (Fill(error) > 0 && f.buf[f.pos] == '\n') ++f.pos;
+      return error;
+    }
+    if (line.size() < kMaxTextLine) line.push_back(static_cast<char>(c));
+  }
+}
+
+void TextFile::Close() {
+  if (impl_ && impl_->fd >= 0) {
+    ::close(impl_->fd);
+    impl_->fd = -1;
+  }
+  if (impl_) impl_->pos = impl_->len = 0;
+}
+
+// ---- ByteFile
+
+struct ByteFile::Impl {
+  int fd = -1;
+  bool writing = false;
+  std::array<uint8_t, 4096> buf{};
+  size_t pos = 0;
+  size_t len = 0;
+};
+
+ByteFile::ByteFile() : impl_(std::make_unique<Impl>()) {}
+ByteFile::~ByteFile() { Close(); }
+
+namespace {
+
+int RefuseDirectory(const fs::path& path) {
+  struct stat st {};
+  if (::stat(path.c_str(), &st) == 0 && S_ISDIR(st.st_mode)) return kDosAccessDenied;
+  return kDosOk;
+}
+
+}  // namespace
+
+int ByteFile::OpenRead(const fs::path& path) {
+  Close();
+  if (const int err = RefuseDirectory(path); err != kDosOk) return err;
+  int fd = -1;
+  if (const int err = OpenNonBlocking(path, O_RDONLY, fd); err != kDosOk) return err;
+  impl_->fd = fd;
+  impl_->writing = false;
+  impl_->pos = impl_->len = 0;
+  return kDosOk;
+}
+
+int ByteFile::Create(const fs::path& path) {
+  Close();
+  if (const int err = RefuseDirectory(path); err != kDosOk) return err;
+  int fd = -1;
+  if (const int err = OpenNonBlocking(path, O_WRONLY | O_CREAT | O_TRUNC, fd); err != kDosOk)
+    return err;
+  impl_->fd = fd;
+  impl_->writing = true;
+  impl_->pos = impl_->len = 0;
+  return kDosOk;
+}
+
+bool ByteFile::is_open() const { return impl_->fd >= 0; }
+
+int ByteFile::Read(uint8_t& byte) {
+  Impl& f = *impl_;
+  if (f.fd < 0 || f.writing) return kDosFileNotOpen;
+  if (f.pos == f.len) {
+    ssize_t n;
+    do {
+      n = ::read(f.fd, f.buf.data(), f.buf.size());
+    } while (n < 0 && errno == EINTR);
+    if (n < 0) return kDosReadFault;
+    if (n == 0) return kDosDiskRead;
+    f.pos = 0;
+    f.len = static_cast<size_t>(n);
+  }
+  byte = f.buf[f.pos++];
+  return kDosOk;
+}
+
+int ByteFile::Write(uint8_t byte) {
+  Impl& f = *impl_;
+  if (f.fd < 0 || !f.writing) return kDosFileNotOpen;
+  for (;;) {
+    const ssize_t n = ::write(f.fd, &byte, 1);
+    if (n == 1) return kDosOk;
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return kDosDiskFull;
+    return kDosWriteFault;
+  }
+}
+
+int ByteFile::Close() {
+  if (!impl_ || impl_->fd < 0) return kDosOk;
+  const int rc = ::close(impl_->fd);
+  const int err = errno;
+  impl_->fd = -1;
+  impl_->pos = impl_->len = 0;
+  if (rc != 0 && err != EINTR) return impl_->writing ? kDosWriteFault : kDosReadFault;
+  return kDosOk;
+}
+
+}  // namespace vp::platform
