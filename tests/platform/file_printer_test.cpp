@@ -86,7 +86,7 @@ class FilePrinterTest : public ::testing::Test {
 TEST_F(FilePrinterTest, AppendsToAFileInEitherEncoding) {
   // Controls pass unchanged in both encodings; in utf-8 every other code
   // becomes its glyph (7Fh is the house, B3h a box-drawing line).
-  const std::string text = "A" + std::string("я"_cp) + "\r\n\x0c\x01\x7f" + std::string("│"_cp);
+  const std::string text = "A\xef\r\n\x0c\x01\x7f\xb3";  // "Aя", CR LF FF 01h, 7Fh, "│"
   struct Case {
     PrinterEncoding encoding;
     std::string expected;
