@@ -15,6 +15,7 @@
 SHELL := /bin/bash
 .SHELLFLAGS := -eu -o pipefail -c
 .DEFAULT_GOAL := all
+MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
@@ -54,9 +55,10 @@ dir_bench := build-bench
 dir_fuzz := build-fuzz
 
 # configure PRESET: runs CMake's configure step when the preset's build folder
-# is new or was configured with the other warning setting.
+# is new, was left unconfigured or has the other warning setting.
 define configure
-	@grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt 2>/dev/null || \
+	@{ [ -f $(dir_$(1))/Makefile ] && \
+	   grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt; } 2>/dev/null || \
 	  cmake --preset $(1) -DVP_WERROR=$(WERROR)
 endef
 
@@ -73,8 +75,10 @@ run:
 	  echo "make run: vpdemo needs a terminal (standard input and output must be a tty)" >&2; \
 	  exit 1; \
 	fi
-	@$(MAKE) --no-print-directory all
-	@[ -x build/vpdemo ] || { echo "make run: build/vpdemo was not built (no demo/app/main.cpp yet)" >&2; exit 1; }
+	@[ -f demo/app/main.cpp ] || { echo "make run: there is no vpdemo yet (demo/app/main.cpp)" >&2; exit 1; }
+	@$(MAKE) deps
+	$(call configure,debug)
+	cmake --build --preset debug -j $(JOBS) --target vpdemo
 	@[ -d demo/docs ] || { echo "make run: demo/docs/ does not exist yet" >&2; exit 1; }
 	cd demo/docs && exec ../../build/vpdemo $(ARGS)
 
