@@ -1,0 +1,82 @@
+// The РЕДАКТОР command edits the ten lines of the editor's text one line at a
+// time; the ПРИНТЕР command prints the same ten lines.
+#include "demo/program.h"
+#include "devices/printer.h"
+#include "drawing/drawing.h"
+#include "input/line_editor.h"
+#include "platform/cp866.h"
+
+namespace vp::demo {
+
+using namespace vp::literals;
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kUp = 72;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kEditorWidth = 60;
+
+std::string EditorKeysLine() {
+  std::string s = " ";
+  s += '\x1A';
+  s += ',';
+  s += '\x1B';
+  s += ',';
+  s += '\x18';
+  s += ',';
+  s += '\x19';
+  s += " ESC, Ins, Del ";
+  return s;
+}
+
+}  // namespace
+
+void DemoProgram::EditorCommand() {
+  w_.OpenWindow(5, 2, 75, 24, 2, 1);
+  w_.SetInk(14);
+  w_.PutText(10, 3, "Для редактирования текста из 10 строк используйте:"_cp);
+  w_.PutText(19, 4, EditorKeysLine());
+  w_.SelectWindow(0);
+  ExplodeWindow(w_, 196);
+
+  w_.OpenWindow(7, 8, 73, 18, 7, 0);
+  SetShadow(w_, 4, 14);
+  w_.ShowWindow();
+  for (int i = 0; i < kEditorLines; ++i)
+    w_.ShowText(2, static_cast<uint8_t>(i + 1), editor_text_[static_cast<size_t>(i)]);
+
+  int current = 1;
+  uint8_t key = ' ';
+  while (key != kEsc) {
+    EditLine(w_, def_, 2, static_cast<uint8_t>(current), key, kEditorWidth,
+             editor_text_[static_cast<size_t>(current - 1)]);
+    if ((key == kDown || key == kEnter) && current < kEditorLines) ++current;
+    if (current > 1 && key == kUp) --current;
+  }
+
+  w_.CloseWindow();  // the text window goes with the frame window's implosion
+  ImplodeWindow(w_, 196);
+}
+
+void DemoProgram::PrinterCommand() {
+  w_.OpenWindow(6, 20, 70, 25, 1, 4);
+  w_.PutText(16, 3, " Для выхода воспользуйтесь ESC"_cp);
+  SetShadow(w_, 0, 15);
+  ExplodeWindow(w_, 0);
+
+  bool aborted = false;
+  for (const std::string& line : editor_text_) {
+    if (aborted) break;
+    for (char c : line) {
+      if (aborted) break;
+      PrintChar(w_, static_cast<uint8_t>(c), aborted);
+    }
+    PrintChar(w_, 13, aborted);
+    PrintChar(w_, 10, aborted);
+  }
+  w_.RemoveWindow();
+}
+
+}  // namespace vp::demo

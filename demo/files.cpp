@@ -1,0 +1,156 @@
+// The ФАЙЛЫ command: the current directory's files in pages of 14, one window
+// and one menu per page, with PgUp and PgDn to turn the pages and Ins to mark
+// entries in order.
+#include <algorithm>
+
+#include "demo/program.h"
+#include "drawing/drawing.h"
+#include "platform/cp866.h"
+
+namespace vp::demo {
+
+using namespace vp::literals;
+
+namespace {
+
+constexpr uint8_t kEnter = 13;
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kPgUp = 73;
+constexpr uint8_t kPgDn = 81;
+constexpr uint8_t kIns = 82;
+constexpr uint8_t kDel = 83;
+
+// Read-only, hidden, system, volume label and archive: every file, no
+// subdirectories.
+constexpr uint8_t kSearchAttr = 47;
+
+constexpr size_t kNameField = 13;
+constexpr size_t kItemWidth = 33;
+
+// Page p (from 1) lives in window slot p + 2 and uses menu list p + 1.
+uint8_t PageSlot(int page) { return static_cast<uint8_t>(page + 2); }
+uint8_t PageMenu(int page) { return static_cast<uint8_t>(page + 1); }
+
+}  // namespace
+
+std::string DemoProgram::FileItemText(const DirectoryEntry& entry) {
+  std::string s = entry.name + ' ';
+  if (s.size() < kNameField) s.append(kNameField - s.size(), ' ');
+  s += " size > ";
+  s += std::to_string(entry.size);
+  if (s.size() < kItemWidth) s.append(kItemWidth - s.size(), ' ');
+  return s;
+}
+
+void DemoProgram::FilesCommand() {
+  // The whole directory string is kept: a long current directory cut short
+  // would name another directory, or none.
+  directory_string_ = pc_.dos.CurrentDirectory(0);
+  if (directory_string_.empty() || directory_string_.back() != '\\') directory_string_ += '\\';
+  mask_string_ = "*.*";
+  ReadDirectory();
+  ShowFileList();
+}
+
+void DemoProgram::ReadDirectory() {
+  directory_.clear();
+  const std::string pattern = directory_string_ + mask_string_;
+  platform::SearchRec rec;
+  int error = pc_.dos.FindFirst(pattern, kSearchAttr, rec);
+  // A 201st match is looked up but not kept.
+  while (error == platform::kDosOk && directory_.size() < kMaxDirectoryEntries) {
+    directory_.push_back({rec.attr, rec.size, rec.name});
+    error = pc_.dos.FindNext(rec);
+  }
+}
+
+void DemoProgram::ShowFileList() {
+  const int count = static_cast<int>(directory_.size());
+  if (count == 0) {
+    ShowEmptyDirectory();
+    return;
+  }
+  const int pages = (count + kFilesPerPage - 1) / kFilesPerPage;
+
+  // Build every page off screen.
+  for (int e = 1; e <= count; ++e) {
+    if ((e - 1) % kFilesPerPage == 0) {
+      const int page = (e - 1) / kFilesPerPage + 1;
+      w_.SelectWindow(PageSlot(page));
+      menus_.SelectMenu(PageMenu(page));
+      w_.OpenWindow(25, 8, 66, 24, 2, 14);
+      DrawFrame(w_, 1, 1, 41, 16, 1, 205);
+      SetShadow(w_, 0, 15);
+      w_.PutText(2, 16, "Просмотр постранично : Pg/up, Pg/dn"_cp);
+      w_.PutText(17, 1, "  Завершение ESC "_cp);
+      w_.PutText(3, 1, std::string("Страница > "_cp) + std::to_string(page));
+      menus_.NewMenu(4, 1, 6, 2);
+    }
+    menus_.AddMenuItem(FileItemText(directory_[static_cast<size_t>(e - 1)]));
+  }
+
+  uint8_t key = ' ';
+  int page = 1;
+  int16_t choice = 1;
+  std::vector<bool> marked(static_cast<size_t>(count) + 1, false);
+  std::vector<int> marks;  // entry numbers in the order they were marked
+
+  while (key != kEnter && key != kEsc) {
+    w_.SelectWindow(PageSlot(page));
+    menus_.SelectMenu(PageMenu(page));
+    w_.RefreshWindow(PageSlot(page));
+
+    key = ' ';
+    do {
+      menus_.MenuSelect(choice, key);
+    } while (key != kEnter && key != kEsc && key != kPgUp && key != kPgDn && key != kIns &&
+             key != kDel);
+
+    if (key == kPgUp && page < pages) {  // PgUp turns forwards
+      ++page;
+      choice = 1;
+    } else if (key == kPgDn && page > 1) {  // and PgDn backwards
+      --page;
+      choice = 1;
+    } else if (key == kIns) {
+      const int entry = (page - 1) * kFilesPerPage + choice;
+      const auto row = static_cast<uint8_t>(choice + 1);
+      if (!marked[static_cast<size_t>(entry)]) {
+        marked[static_cast<size_t>(entry)] = true;
+        marks.push_back(entry);
+        w_.PutShowText(5, row, "\x10");
+        w_.PutShowText(2, row, std::to_string(marks.size()));
+        ++choice;  // the menu keeps the highlight on the page's last item
+      } else if (marks.back() == entry) {
+        marked[static_cast<size_t>(entry)] = false;
+        w_.PutShowText(2, row, "    ");
+        marks.pop_back();
+        ++choice;
+      }
+    }
+  }
+
+  for (int p = 1; p < pages; ++p) {
+    w_.SelectWindow(PageSlot(p));
+    menus_.SelectMenu(PageMenu(p));
+    w_.CloseWindow();
+    menus_.DisposeMenu();
+  }
+  w_.SelectWindow(PageSlot(pages));
+  menus_.SelectMenu(PageMenu(pages));
+  menus_.DisposeMenu();
+  ImplodeWindow(w_, 205);
+}
+
+// A directory without files: a notice in the style of the viewer's missing
+// file notice, closed by any key (read through DEF, like the list itself).
+void DemoProgram::ShowEmptyDirectory() {
+  w_.OpenWindow(30, 12, 53, 15, 4, 142);
+  w_.PutText(2, 2, "В каталоге нет файлов"_cp);
+  w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
+  ExplodeWindow(w_, 205);
+  ReadKeyEvent();
+  ImplodeWindow(w_, 205);
+}
+
+}  // namespace vp::demo

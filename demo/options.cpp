@@ -1,0 +1,156 @@
+#include "demo/options.h"
+
+#include <charconv>
+
+namespace vp::demo {
+
+namespace {
+
+// Splits "--name=value" into its two halves; value is empty without "=".
+struct Argument {
+  std::string_view name;
+  std::optional<std::string_view> value;
+};
+
+Argument Split(std::string_view arg) {
+  const size_t eq = arg.find('=');
+  if (arg.starts_with("--") && eq != std::string_view::npos)
+    return {arg.substr(0, eq), arg.substr(eq + 1)};
+  return {arg, std::nullopt};
+}
+
+CommandLine Error(std::string message) {
+  CommandLine cl;
+  cl.action = CommandLineAction::kError;
+  cl.error = std::move(message);
+  return cl;
+}
+
+}  // namespace
+
+CommandLine ParseCommandLine(const std::vector<std::string>& args) {
+  CommandLine cl;
+  DemoOptions& o = cl.options;
+  for (size_t i = 0; i < args.size(); ++i) {
+    const Argument arg = Split(args[i]);
+    const std::string name(arg.name);
+    const bool takes_value = name == "--printer" || name == "--printer-encoding" ||
+                             name == "--record" || name == "--play" || name == "--playback-delay";
+
+    if (!takes_value && arg.value) return Error("option " + name + " takes no value");
+    std::string value;
+    if (takes_value) {
+      if (arg.value) {
+        value = std::string(*arg.value);
+      } else if (i + 1 < args.size()) {
+        value = args[++i];
+      } else {
+        return Error("option " + name + " needs a value");
+      }
+    }
+
+    if (name == "--help" || name == "-h") {
+      cl.action = CommandLineAction::kHelp;
+      return cl;
+    } else if (name == "--version") {
+      cl.action = CommandLineAction::kVersion;
+      return cl;
+    } else if (name == "--fast") {
+      o.fast = true;
+    } else if (name == "--mono") {
+      o.mono = true;
+    } else if (name == "--printer") {
+      if (std::string why = platform::SetPrinterTarget(o.printer, value); !why.empty())
+        return Error("--printer: " + why);
+    } else if (name == "--printer-encoding") {
+      if (std::string why = platform::SetPrinterEncoding(o.printer, value); !why.empty())
+        return Error("--printer-encoding: " + why);
+    } else if (name == "--record" || name == "--play") {
+      if (value.empty()) return Error(name + " needs a file name");
+      (name == "--record" ? o.record_file : o.play_file) = value;
+    } else if (name == "--playback-delay") {
+      unsigned ms = 0;
+      const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
+      if (value.empty() || ec != std::errc() || end != value.data() + value.size() || ms > 65535)
+        return Error("--playback-delay: '" + value +
+                     "' is not a number of milliseconds from 0 to 65535");
+      o.playback_delay = static_cast<uint16_t>(ms);
+    } else if (name.starts_with("-")) {
+      return Error("unknown option " + name + " (see vpdemo --help)");
+    } else {
+      return Error("unexpected argument '" + name + "' (see vpdemo --help)");
+    }
+  }
+  if (!o.record_file.empty() && !o.play_file.empty())
+    return Error("--record and --play cannot be used together");
+  if (o.playback_delay && o.play_file.empty())
+    return Error("--playback-delay is used only with --play");
+  return cl;
+}
+
+bool WantsMono(const DemoOptions& options, const char* no_color) {
+  return options.mono || (no_color != nullptr && no_color[0] != '\0');
+}
+
+std::string HelpText() {
+  return R"(Usage: vpdemo [OPTION]...
+The demonstration program of the window package Vendaris and the menu
+package Pelkan, on an emulated 80x25 PC text screen. Start it in the folder
+that holds VENDARIS.DOC and PELKAN.DOC (make run does): the two
+documentation commands open them and ФАЙЛЫ lists that folder.
+
+Without options the program runs as it always has. The options are settings
+of the emulated PC:
+  --fast                   no waiting: no delays and no write pacing
+  --mono                   monochrome screen (BIOS video mode 7); also chosen
+                           when NO_COLOR is set
+  --printer TARGET         where the printer's bytes go: a file (appended to),
+                           a device /dev/..., or |COMMAND (default LPT1.TXT)
+  --printer-encoding ENC   cp866 or utf-8 (default utf-8)
+  --record FILE            record every key answer of the input unit DEF
+  --play FILE              play a recording back instead of keyboard and mouse
+  --playback-delay MS      pause after each key played back (default 350)
+  --help                   show this text
+  --version                show the version
+
+Only what goes through DEF (the menus, the number prompts, the editor, the
+file list) is recorded and played back. A recording that reaches a direct key
+read (an alarm box's siren, the key wait after a vertical line, the document
+viewer, a printer status window) waits there for a live key.
+
+Keys: the arrows move the menu highlight, Enter runs a command, ESC leaves it.
+Exit status: 0 after ВЫХОД; 1 demonstration file error; 2 bad command line or
+no terminal; 255 playback interrupted by Ctrl-C; 100 and up a run-time error.
+)";
+}
+
+std::string VersionText() { return "vpdemo " + std::string(kProgramVersion) + "\n"; }
+
+std::string CheckDemoFile(const DemoOptions& options) {
+  platform::ByteFile file;
+  if (!options.record_file.empty()) {
+    if (file.Create(options.record_file) != platform::kDosOk)
+      return "--record: cannot create " + options.record_file;
+  } else if (!options.play_file.empty()) {
+    if (file.OpenRead(options.play_file) != platform::kDosOk)
+      return "--play: cannot read " + options.play_file;
+  }
+  file.Close();
+  return {};
+}
+
+std::string StartDemoMode(Def& def, const DemoOptions& options) {
+  if (!options.record_file.empty()) {
+    if (def.demo_file.Create(options.record_file) != platform::kDosOk)
+      return "--record: cannot create " + options.record_file;
+    def.demo_mode = 1;
+  } else if (!options.play_file.empty()) {
+    if (def.demo_file.OpenRead(options.play_file) != platform::kDosOk)
+      return "--play: cannot read " + options.play_file;
+    def.demo_mode = 2;
+    if (options.playback_delay) def.playback_delay = *options.playback_delay;
+  }
+  return {};
+}
+
+}  // namespace vp::demo

@@ -1,0 +1,179 @@
+// Start-up, the title screen, the main menu and the command loop.
+#include "demo/program.h"
+
+#include "demo/cp_text.h"
+
+#include "drawing/drawing.h"
+#include "platform/cp866.h"
+
+namespace vp::demo {
+
+using namespace vp::literals;
+
+namespace {
+
+// The maker's notice written to standard output before the title screen.
+constexpr auto kStartupNotice =
+    "Vendaris и Pelkan: демонстрационная программа. (C) 1991, кооператив ТЕЛИР"_cp;
+// The maker's notice in the blinking box; at most 25 characters, so that it
+// ends before the box's right frame.
+constexpr auto kBoxNotice = "(C) 1991 Кооператив ТЕЛИР"_cp;
+static_assert(kBoxNotice.size() <= 25);
+
+constexpr auto kTitle1 = "Демонстрационная программа работы с текстовыми"_cp;
+constexpr auto kTitle2 = " окнами при помощи пакетов Vendaris и Pelkan"_cp;
+
+constexpr auto kHint1 = "    Для передвижения указателя меню используйте клавиши:       "_cp;
+static_assert(kHint1.size() == 63);
+
+constexpr std::string_view kMainMenuItems[] = {
+    Cp<" ОКНА ">(),    Cp<" ЛИНИИ ">(),    Cp<" РЕДАКТОР ">(), Cp<" ФАЙЛЫ ">(),
+    Cp<" ПРИНТЕР ">(), Cp<" Vendaris ">(), Cp<" Pelkan ">(),   Cp<" ВЫХОД ">(),
+};
+
+constexpr auto kEditor2 = "          Вы можете отредактировать этот текст"_cp;
+constexpr auto kEditor3 = "          и распечатать его командой  ПРИНТЕР"_cp;
+constexpr auto kEditor6 = "          Т Е Л И Р  выполнит любой Ваш заказ на "_cp;
+constexpr auto kEditor7 = "        программное обеспечение в кратчайшие сроки"_cp;
+// The advertising line: nine blanks, then the maker's telephone numbers.
+constexpr auto kEditor9 = "         Звоните нам: телефоны 123-45-67 и 765-43-21, факс 123-45-68"_cp;
+static_assert(kEditor9.size() <= 79);
+
+constexpr uint8_t kEnter = 13;
+
+}  // namespace
+
+DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), def_(pc), w_(pc), menus_(w_, def_) {}
+
+void DemoProgram::Run() {
+  TitleScreen();
+  chosen_ = kWindowsCommand;
+  for (;;) CommandPass();
+}
+
+void DemoProgram::TitleScreen() {
+  auto& crt = pc_.crt;
+  crt.WriteLn();
+  crt.Write(kStartupNotice);
+  crt.WriteLn();
+
+  w_.SelectWindow(1);
+  w_.OpenWindow(1, 1, 80, 25, 3, 1);
+  w_.PutText(15, 2, kTitle1);
+  w_.PutText(15, 3, kTitle2);
+  w_.SelectWindow(1);
+  ExplodeWindow(w_, 205);
+
+  w_.SelectWindow(31);
+  w_.OpenWindow(24, 11, 54, 14, 4, 15);
+  w_.SetInk(142);  // blinking yellow on red
+  w_.PutText(5, 2, kBoxNotice);
+  w_.SelectWindow(31);
+  SetShadow(w_, 5, 15);
+  DrawFrame(w_, 1, 1, 30, 3, 1, 205);
+  w_.ShowWindow();
+
+  w_.SelectWindow(1);
+  w_.PutShowText(7, 22, std::string(63, ' '));
+
+  StartupShow();
+
+  w_.SelectWindow(2);
+  w_.OpenWindow(3, 4, 77, 7, 1, 14);
+  menus_.SelectMenu(1);
+  menus_.NewMenu(4, 0, 3, 2);
+  for (std::string_view item : kMainMenuItems) menus_.AddMenuItem(item);
+  DrawFrame(w_, 1, 1, 74, 3, 1, 205);
+  SetShadow(w_, 0, 15);
+  ExplodeWindow(w_, 0);
+
+  for (auto& line : editor_text_) line.clear();
+  editor_text_[1] = kEditor2;
+  editor_text_[2] = kEditor3;
+  editor_text_[5] = kEditor6;
+  editor_text_[6] = kEditor7;
+  editor_text_[8] = kEditor9;
+}
+
+void DemoProgram::CommandPass() {
+  w_.SelectWindow(1);
+  w_.SetPaper(4);
+  w_.SetInk(15);
+  w_.ShowText(7, 22, kHint1);
+
+  hint_text_ = "  ";
+  hint_text_ += '\x1B';
+  hint_text_ += " перейти влево, "_cp;
+  hint_text_ += '\x1A';
+  hint_text_ += " перейти вправо, "_cp;
+  hint_text_ += "Enter выбрать команду "_cp;
+  w_.ShowText(9, 23, hint_text_);
+
+  last_key_ = ' ';
+  menus_.SelectMenu(1);
+  w_.SelectWindow(2);
+  do {
+    menus_.MenuSelect(chosen_, last_key_);
+  } while (last_key_ != kEnter);
+
+  RunCommand(chosen_);
+}
+
+void DemoProgram::RunCommand(int16_t command) {
+  switch (command) {
+    case kWindowsCommand:
+      WindowsCommand();
+      break;
+    case kLinesCommand:
+      // The lines are drawn freely over the whole screen; the snapshot puts
+      // the screen back as it was before the command.
+      w_.PushScreen();
+      LinesCommand();
+      w_.PopScreen();
+      break;
+    case kEditorCommand:
+      EditorCommand();
+      break;
+    case kFilesCommand:
+      FilesCommand();
+      break;
+    case kPrinterCommand:
+      PrinterCommand();
+      break;
+    case kVendarisDocCommand:
+      VendarisDocCommand();
+      break;
+    case kPelkanDocCommand:
+      PelkanDocCommand();
+      break;
+    case kExitCommand:
+      ExitCommand();
+    default:
+      break;
+  }
+}
+
+void DemoProgram::ExitCommand() {
+  w_.SelectWindow(2);
+  ImplodeWindow(w_, 205);
+  w_.SelectWindow(1);
+  ImplodeWindow(w_, 205);
+  // The notice box of slot 31 stays open: it goes with the program.
+  pc_.dos.Exit(0);
+  throw platform::ProgramExit{0};  // should an Exit ever return
+}
+
+void DemoProgram::WaitKey() {
+  auto& crt = pc_.crt;
+  while (crt.KeyPressed()) crt.ReadKey();
+  crt.ReadKey();
+  if (crt.KeyPressed()) crt.ReadKey();
+}
+
+uint8_t DemoProgram::ReadKeyEvent() {
+  uint8_t key = def_.ReadKeyEx();
+  if (def_.KeyPressedEx()) key = def_.ReadKeyEx();
+  return key;
+}
+
+}  // namespace vp::demo

@@ -1,0 +1,64 @@
+// The Vendaris and Pelkan commands: a documentation file shown page by page
+// in a framed window, a key after every page.
+#include "demo/program.h"
+#include "demo/runtime_error.h"
+#include "devices/file_page.h"
+#include "drawing/drawing.h"
+#include "platform/cp866.h"
+
+namespace vp::demo {
+
+using namespace vp::literals;
+
+namespace {
+
+constexpr uint8_t kEsc = 27;
+constexpr uint8_t kSkipChar = '/';
+constexpr uint8_t kPageChar = '@';
+
+}  // namespace
+
+void DemoProgram::VendarisDocCommand() { ShowDocument("VENDARIS.DOC"); }
+
+void DemoProgram::PelkanDocCommand() { ShowDocument("PELKAN.DOC"); }
+
+void DemoProgram::ShowDocument(std::string_view name) {
+  const std::string file_name(name.substr(0, kMaxText));
+  if (document_.Open(pc_.dos.NativePath(file_name)) != platform::kDosOk) {
+    w_.OpenWindow(30, 12, 53, 15, 4, 142);
+    w_.PutText(2, 2, std::string("Нет файла "_cp) + file_name);
+    w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
+    ExplodeWindow(w_, 205);
+    WaitKey();
+    ImplodeWindow(w_, 205);
+    return;
+  }
+
+  w_.OpenWindow(3, 8, 77, 23, 4, 2);
+  DrawFrame(w_, 1, 1, 75, 16, 2, 205);
+  w_.PutShowText(6, 16, "Нажмите любую клавишу для продолжения или ESC - возврат"_cp);
+  w_.OpenWindow(4, 9, 76, 22, 4, 15);
+
+  auto& crt = pc_.crt;
+  last_key_ = ' ';
+  for (;;) {
+    int error = platform::kDosOk;
+    const bool at_end = document_.Eof(error);
+    // An input/output error here is not the viewer's to handle: the run-time
+    // stops the program with it.
+    if (error != platform::kDosOk) RunTimeError(crt, pc_.dos, error);
+    if (at_end || last_key_ == kEsc) break;
+
+    bool io_error = false;
+    ShowFilePage(w_, document_, kSkipChar, kPageChar, io_error);
+    if (io_error) break;
+    w_.RefreshWindow(0);
+    last_key_ = crt.ReadKey();
+  }
+
+  document_.Close();
+  w_.CloseWindow();  // the text window, without painting
+  ImplodeWindow(w_, 205);
+}
+
+}  // namespace vp::demo

@@ -1,0 +1,121 @@
+// Running the whole demonstration program on the headless machine. A scenario
+// is a list of steps; each step runs when the program next waits for input
+// with nothing left to read, looks at the screen and types what comes next.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <deque>
+#include <filesystem>
+#include <functional>
+#include <initializer_list>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "demo/program.h"
+#include "platform/cp866.h"
+#include "platform/headless.h"
+
+namespace vp::demo::testing {
+
+using platform::HeadlessMachine;
+
+inline constexpr uint8_t kEnter = 13;
+inline constexpr uint8_t kEsc = 27;
+inline constexpr uint8_t kUp = 72;
+inline constexpr uint8_t kDown = 80;
+inline constexpr uint8_t kLeft = 75;
+inline constexpr uint8_t kRight = 77;
+inline constexpr uint8_t kPgUp = 73;
+inline constexpr uint8_t kPgDn = 81;
+inline constexpr uint8_t kIns = 82;
+inline constexpr uint8_t kDel = 83;
+
+// One key to type: a character, or a special key by its extended code.
+struct Key {
+  uint8_t code;
+  bool special = false;
+};
+inline Key Special(uint8_t ext) { return {ext, true}; }
+// The characters of a UTF-8 text (converted to CP866) as keys.
+std::vector<Key> Text(std::string_view utf8);
+
+// Types keys one after another, 50 ms apart, from now on: the line editor
+// and the menus see each key on its own, as from a person typing.
+void Type(HeadlessMachine& m, const std::vector<Key>& keys);
+void Type(HeadlessMachine& m, std::initializer_list<Key> keys);
+void TypeRepeated(HeadlessMachine& m, Key key, int times);
+
+// The whole screen, characters and attributes, for exact comparisons.
+struct ScreenImage {
+  std::string chars;
+  std::vector<uint8_t> attrs;
+  friend bool operator==(const ScreenImage&, const ScreenImage&) = default;
+};
+ScreenImage Capture(const HeadlessMachine& m);
+
+// The main menu item (1..8) shown highlighted, or 0 when none is.
+int HighlightedMainItem(const HeadlessMachine& m);
+// Screen column of a main menu item's first character.
+int MainItemColumn(int item);
+
+// Finds a UTF-8 text on a screen row; the column or 0.
+int FindOnRow(const HeadlessMachine& m, int row, std::string_view utf8);
+// True when the text stands anywhere on the screen.
+bool OnScreen(const HeadlessMachine& m, std::string_view utf8);
+
+class Scenario {
+ public:
+  Scenario();
+  Scenario(const Scenario&) = delete;
+  Scenario& operator=(const Scenario&) = delete;
+
+  HeadlessMachine& machine() { return m_; }
+  DemoProgram& program() { return *program_; }
+
+  using Step = std::function<void(HeadlessMachine&)>;
+  // Adds a step for the next time the program waits with nothing to read.
+  Scenario& Then(Step step);
+  // A step that moves the main menu's highlight to the command and runs it
+  // (it checks first that the main menu is waiting).
+  Scenario& Choose(int command);
+
+  // Runs the program to its end. The exit code; nullopt (with a test
+  // failure) when it waited after the last step or stopped in another way.
+  std::optional<int> Run();
+
+  int steps_left() const { return static_cast<int>(steps_.size()); }
+
+ private:
+  HeadlessMachine m_;
+  std::unique_ptr<DemoProgram> program_;
+  std::deque<Step> steps_;
+};
+
+// A folder of its own for one test, made the current directory while the
+// object lives.
+class TempFolder {
+ public:
+  TempFolder();
+  ~TempFolder();
+  TempFolder(const TempFolder&) = delete;
+  TempFolder& operator=(const TempFolder&) = delete;
+
+  const std::filesystem::path& path() const { return path_; }
+  // Writes a file of raw bytes.
+  void Write(const std::string& name, std::string_view bytes) const;
+  // Copies one of the program's documentation files into the folder.
+  void CopyDocument(const std::string& name) const;
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+// The source tree's documentation folder.
+std::filesystem::path DocsFolder();
+
+}  // namespace vp::demo::testing
