@@ -1,0 +1,248 @@
+// The explode and implode animations: their rings, the order of their writes
+// and the state they leave.
+#include <string>
+#include <vector>
+
+#include "drawing_fixture.h"
+#include "platform/cp866.h"
+
+namespace vp {
+namespace {
+
+using testing_support::DrawingTest;
+using testing_support::ScreenRecorder;
+
+// Cells of a DrawFrame with corners over (a, b)-(c, d), a <= c, b <= d.
+unsigned FrameWrites(int a, int b, int c, int d, bool corners) {
+  return static_cast<unsigned>(2 * (c - a + 1) + 2 * (d - b + 1) + (corners ? 4 : 0));
+}
+
+class AnimationTest : public DrawingTest {
+ protected:
+  // Screen row `row`, columns x1..x2, as it stood after `after` writes.
+  std::string RowAt(const ScreenRecorder& rec, int x1, int x2, int row, unsigned after) {
+    std::string s;
+    for (int col = x1; col <= x2; ++col) s += static_cast<char>(rec.At(col, row, after).ch);
+    return Cp866ToUtf8(s);
+  }
+  // True when the window (x, y, width, height) on the screen equals its content buffer.
+  bool ScreenShowsContent(int x, int y, int width, int height) {
+    for (int row = 1; row <= height; ++row)
+      for (int col = 1; col <= width; ++col)
+        if (!(Screen(x + col - 1, y + row - 1) == Content(col, row))) return false;
+    return true;
+  }
+};
+
+struct CentreCase {
+  int width, height;
+  int a, b, c, d;  // the first ring the explosion draws
+};
+void PrintTo(const CentreCase& k, std::ostream* os) { *os << k.width << " x " << k.height; }
+
+class CentreRectangle : public AnimationTest, public ::testing::WithParamInterface<CentreCase> {};
+
+TEST_P(CentreRectangle, FirstRingIsTheCentreThenItGrows) {
+  const CentreCase& k = GetParam();
+  FillScreen('.', 7);
+  w.OpenWindow(1, 1, static_cast<uint8_t>(k.width), static_cast<uint8_t>(k.height), 1, 14);
+  ScreenRecorder rec(pc.video());
+  ExplodeWindow(w, 196);
+
+  const unsigned first = FrameWrites(k.a, k.b, k.c, k.d, true);
+  for (int row = 1; row <= k.height; ++row)
+    for (int col = 1; col <= k.width; ++col) {
+      const bool in_centre = col >= k.a && col <= k.c && row >= k.b && row <= k.d;
+      EXPECT_EQ(rec.At(col, row, first).ch != '.', in_centre) << col << "," << row;
+    }
+  if (k.a == 1) {
+    EXPECT_EQ(rec.writes(), first) << "no growth: the frame reaches the screen once";
+  } else {
+    // The next frame starts at its top-left cell.
+    auto next = rec.changes().begin();
+    while (next != rec.changes().end() && next->write <= first) ++next;
+    ASSERT_NE(next, rec.changes().end());
+    EXPECT_EQ(next->write, first + 1);
+    EXPECT_EQ(next->col, k.a - 1);
+    EXPECT_EQ(next->row, k.b - 1);
+  }
+  EXPECT_TRUE(ScreenShowsContent(1, 1, k.width, k.height));
+  EXPECT_EQ(Content(k.width, k.height).ch, k.width > 1 && k.height > 1 ? 217 : 192);
+  EXPECT_FALSE(w.frames_from_background);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Sizes, CentreRectangle,
+    ::testing::Values(CentreCase{10, 5, 3, 3, 8, 3}, CentreCase{41, 6, 3, 3, 39, 4},
+                      CentreCase{80, 25, 13, 13, 68, 13}, CentreCase{6, 6, 3, 3, 4, 4},
+                      CentreCase{3, 3, 2, 2, 2, 2}, CentreCase{2, 7, 1, 1, 2, 7},
+                      CentreCase{9, 2, 1, 1, 9, 2}, CentreCase{1, 1, 1, 1, 1, 1}));
+
+TEST_F(AnimationTest, ExplodeWithoutFrameRevealsTheImageRingByRing) {
+  FillScreen('.', 7);
+  w.OpenWindow(21, 6, 61, 11, 1, 14);  // 41 x 6
+  FillContentPattern();
+  const auto content_before = w.current()->content;
+  ScreenRecorder rec(pc.video());
+  ExplodeWindow(w, 0);
+
+  const auto order = rec.FirstChanges();
+  ASSERT_EQ(order.size(), 41u * 6u);
+  // The centre (3, 3)-(39, 4) first: its top from left to right, then the
+  // right side, then the bottom from right to left.
+  for (int i = 0; i < 37; ++i) EXPECT_EQ(order[static_cast<size_t>(i)], std::make_pair(23 + i, 8));
+  EXPECT_EQ(order[37], std::make_pair(59, 9));
+  EXPECT_EQ(order[38], std::make_pair(58, 9));
+  EXPECT_EQ(order[73], std::make_pair(23, 9));
+  // Then ring (2, 2)-(40, 5), then the outer ring: never back inwards.
+  auto ring = [](std::pair<int, int> cell) {
+    const int col = cell.first - 20, row = cell.second - 5;
+    return std::min({col - 1, row - 1, 41 - col, 6 - row});
+  };
+  for (size_t i = 1; i < order.size(); ++i)
+    EXPECT_LE(ring(order[i]), ring(order[i - 1])) << "change " << i;
+  EXPECT_EQ(order[74], std::make_pair(22, 7)) << "the second ring starts at its top-left";
+  EXPECT_EQ(order[74 + 82], std::make_pair(21, 6)) << "the outer ring starts at its top-left";
+
+  EXPECT_TRUE(ScreenShowsContent(21, 6, 41, 6));
+  EXPECT_EQ(w.current()->content, content_before);
+}
+
+TEST_F(AnimationTest, ExplodeWithFrameShowsEachStepAndFramesTheImage) {
+  FillScreen('.', 7);
+  w.OpenWindow(21, 6, 30, 10, 1, 14);  // 10 x 5
+  FillContentPattern();
+  const auto content_before = w.current()->content;
+  ScreenRecorder rec(pc.video());
+  ExplodeWindow(w, 196);
+
+  auto content_row = [&](int row, int c1, int c2) {
+    std::string s;
+    for (int col = c1; col <= c2; ++col) s += static_cast<char>(Content(col, row).ch);
+    return Cp866ToUtf8(s);
+  };
+  // Screen rows 6..10 are window rows 1..5; columns 21..30 are 1..10.
+  unsigned n = FrameWrites(3, 3, 8, 3, true);  // 18
+  EXPECT_EQ(RowAt(rec, 21, 30, 8, n), "..└────┘..");
+  EXPECT_EQ(RowAt(rec, 21, 30, 7, n), "..........");
+  n += FrameWrites(2, 2, 9, 4, true);  // the ring around it; row 3 keeps its frame
+  EXPECT_EQ(RowAt(rec, 21, 30, 7, n), ".┌──────┐.");
+  EXPECT_EQ(RowAt(rec, 21, 30, 8, n), ".│└────┘│.");
+  EXPECT_EQ(RowAt(rec, 21, 30, 9, n), ".└──────┘.");
+  n += FrameWrites(3, 3, 8, 3, false);  // the first ring gives way to the image
+  EXPECT_EQ(RowAt(rec, 23, 28, 8, n), content_row(3, 3, 8));
+  EXPECT_EQ(RowAt(rec, 21, 30, 6, n), "..........");
+  n += FrameWrites(1, 1, 10, 5, true);
+  EXPECT_EQ(RowAt(rec, 21, 30, 6, n), "┌────────┐");
+  EXPECT_EQ(RowAt(rec, 21, 30, 7, n), "│┌──────┐│");
+  n += FrameWrites(2, 2, 9, 4, false);
+  EXPECT_EQ(RowAt(rec, 22, 29, 7, n), content_row(2, 2, 9));
+  EXPECT_EQ(rec.writes(), n) << "the last frame goes into the buffer only";
+
+  EXPECT_TRUE(ScreenShowsContent(21, 6, 10, 5));
+  EXPECT_EQ(content_row(1, 1, 10), "┌────────┐");
+  EXPECT_EQ(content_row(5, 1, 10), "└────────┘");
+  EXPECT_EQ(Content(1, 3).ch, 179);
+  EXPECT_EQ(Content(10, 3).ch, 179);
+  for (int row = 2; row <= 4; ++row)
+    for (int col = 2; col <= 9; ++col) {
+      const size_t i = static_cast<size_t>((row - 1) * 10 + col - 1);
+      EXPECT_EQ(Content(col, row), content_before[i]) << col << "," << row;
+    }
+}
+
+TEST_F(AnimationTest, ExplodeOverwritesAShadowWithTheFrame) {
+  FillScreen('.', 7);
+  w.OpenWindow(21, 6, 30, 10, 1, 14);
+  SetShadow(w, 0, 15);
+  ExplodeWindow(w, 205);
+  EXPECT_EQ(Content(10, 5), (Cell{188, 1 * 16 + 14}));
+  EXPECT_EQ(Content(10, 3), (Cell{186, 1 * 16 + 14}));
+  EXPECT_EQ(Screen(30, 10), (Cell{188, 1 * 16 + 14}));
+}
+
+TEST_F(AnimationTest, ImplodeDrawsEachRingAndPutsTheBackgroundBack) {
+  FillScreenPattern();
+  const auto background = ScreenBytes();
+  w.OpenWindow(21, 6, 30, 10, 1, 15);  // 10 x 5, attribute 31
+  FillContentPattern();
+  w.ShowWindow();
+  ScreenRecorder rec(pc.video());
+  ImplodeWindow(w, 32);
+
+  auto background_cell = [&](int col, int row) {
+    const size_t i = static_cast<size_t>(((row - 1) * 80 + col - 1) * 2);
+    return Cell{background[i], background[i + 1]};
+  };
+  unsigned n = FrameWrites(1, 1, 10, 5, false);  // blanks on the outer ring
+  EXPECT_EQ(rec.At(21, 6, n), (Cell{32, 31}));
+  EXPECT_EQ(rec.At(30, 10, n), (Cell{32, 31}));
+  EXPECT_EQ(rec.At(22, 7, n), rec.At(22, 7, 0)) << "the image inside still shows";
+  n += FrameWrites(1, 1, 10, 5, false);
+  EXPECT_EQ(rec.At(21, 6, n), background_cell(21, 6));
+  EXPECT_EQ(rec.At(25, 10, n), background_cell(25, 10));
+  n += FrameWrites(2, 2, 9, 4, false);
+  EXPECT_EQ(rec.At(22, 7, n), (Cell{32, 31}));
+  EXPECT_EQ(rec.At(23, 8, n), rec.At(23, 8, 0)) << "the middle row still shows the image";
+  n += FrameWrites(2, 2, 9, 4, false);
+  EXPECT_EQ(rec.At(22, 7, n), background_cell(22, 7));
+  n += FrameWrites(3, 3, 8, 3, false);  // the middle row from the background
+  EXPECT_EQ(rec.writes(), n);
+  EXPECT_EQ(ScreenBytes(), background);
+}
+
+struct ImplodeCase {
+  int width, height;
+};
+void PrintTo(const ImplodeCase& k, std::ostream* os) { *os << k.width << " x " << k.height; }
+
+class ImplodeSizes : public AnimationTest, public ::testing::WithParamInterface<ImplodeCase> {};
+
+TEST_P(ImplodeSizes, LeavesTheBackgroundAndThePreviousWindowCurrent) {
+  const ImplodeCase& k = GetParam();
+  FillScreenPattern();
+  const auto background = ScreenBytes();
+  w.OpenWindow(1, 1, 80, 25, 3, 14);  // the slot's first window, never shown
+  const WindowRecord* first = w.current();
+  const int x = k.width == 80 ? 1 : 5, y = k.height == 25 ? 1 : 4;
+  w.OpenWindow(static_cast<uint8_t>(x), static_cast<uint8_t>(y),
+               static_cast<uint8_t>(x + k.width - 1), static_cast<uint8_t>(y + k.height - 1), 1,
+               15);
+  FillContentPattern();
+  w.ShowWindow();
+  ScreenRecorder rec(pc.video());
+  ImplodeWindow(w, '#');
+
+  EXPECT_EQ(ScreenBytes(), background);
+  EXPECT_EQ(w.windows_in_slot(1), 1u);
+  EXPECT_EQ(w.current(), first);
+  EXPECT_EQ(w.attr(), 3 * 16 + 14);
+  EXPECT_FALSE(w.frames_from_background);
+  bool frame_seen = false;
+  for (const auto& change : rec.changes()) frame_seen |= change.ch == '#';
+  EXPECT_EQ(frame_seen, k.width > 1 && k.height > 1)
+      << "a window one cell wide or high is only put back";
+}
+
+INSTANTIATE_TEST_SUITE_P(Sizes, ImplodeSizes,
+                         ::testing::Values(ImplodeCase{10, 5}, ImplodeCase{41, 6},
+                                           ImplodeCase{80, 25}, ImplodeCase{3, 3},
+                                           ImplodeCase{2, 2}, ImplodeCase{1, 1}, ImplodeCase{1, 7},
+                                           ImplodeCase{7, 1}));
+
+TEST_F(AnimationTest, ImplodeOnOneCellOnlyErasesIt) {
+  FillScreenPattern();
+  const Cell under = Screen(40, 12);
+  w.OpenWindow(40, 12, 40, 12, 1, 15);
+  w.PutCell(1, 1, 'Z', 31);
+  w.ShowWindow();
+  ScreenRecorder rec(pc.video());
+  ImplodeWindow(w, 205);
+  ASSERT_FALSE(rec.changes().empty());
+  EXPECT_EQ(rec.changes().front().write, 1u) << "the first write already puts the cell back";
+  EXPECT_EQ(rec.At(40, 12, 1), under);
+  EXPECT_EQ(w.windows_in_slot(1), 0u);
+}
+
+}  // namespace
+}  // namespace vp
