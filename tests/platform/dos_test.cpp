@@ -124,8 +124,9 @@ TEST_F(DosTest, NamesAreShortenedStablyAndConvertedToCp866) {
   Touch(root_ / "a_very_long_file_name.other");
   Touch(root_ / "bad\xFFname");
   Touch(root_ / "Отчёт.txt");
+  const std::string report = "Отчёт.txt"_cp;
   const std::vector<std::string> want = {"a_very_lo~er/32/0", "a_very_lo~xt/32/0", "bad?name/32/0",
-                                         std::string("Отчёт.txt"_cp) + "/32/0"};
+                                         report + "/32/0"};
   EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F), want);
   EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F), want) << "the same on a second search";
 }
