@@ -35,9 +35,10 @@ constexpr auto kEditor2 = "          Вы можете отредактиров�
 constexpr auto kEditor3 = "          и распечатать его командой  ПРИНТЕР"_cp;
 constexpr auto kEditor6 = "          Т Е Л И Р  выполнит любой Ваш заказ на "_cp;
 constexpr auto kEditor7 = "        программное обеспечение в кратчайшие сроки"_cp;
-// The advertising line: nine blanks, then the maker's telephone numbers.
-constexpr auto kEditor9 = "         Звоните нам: телефоны 123-45-67 и 765-43-21, факс 123-45-68"_cp;
-static_assert(kEditor9.size() <= 79);
+// The advertising line: nine blanks, then the maker's telephone numbers. It
+// stays within the editor's 60 columns, so that editing keeps it whole.
+constexpr auto kEditor9 = "         Звоните: телефоны 123-45-67, 765-43-21"_cp;
+static_assert(kEditor9.size() <= 60);
 
 constexpr uint8_t kEnter = 13;
 
