@@ -1,0 +1,192 @@
+// The core operations of the packages on the headless machine, where a
+// screen write costs no time: what remains is the packages' own work. The
+// floor they are compared with is one copy of the 4000-byte screen.
+#include <benchmark/benchmark.h>
+#include <unistd.h>
+
+#include <array>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "bench/table.h"
+#include "devices/file_page.h"
+#include "drawing/drawing.h"
+#include "input/def.h"
+#include "input/pelkan.h"
+#include "platform/cp866.h"
+#include "platform/headless.h"
+#include "windows/vendaris.h"
+
+namespace vp::bench {
+namespace {
+
+using platform::HeadlessMachine;
+using namespace vp::literals;
+
+// A headless PC with the window package on it, the title screen's colours
+// painted so that the operations have something to cover.
+struct Desk {
+  HeadlessMachine m;
+  Vendaris w{m.platform()};
+
+  Desk() {
+    w.SelectWindow(1);
+    w.OpenWindow(1, 1, 80, 25, 3, 1);
+    for (uint8_t row = 1; row <= 25; ++row)
+      w.PutText(1, row, std::string(80, static_cast<char>('A' + row % 26)));
+    w.ShowWindow();
+    w.SelectWindow(2);
+  }
+};
+
+void Floor(benchmark::State& state) {
+  std::array<uint8_t, platform::kScreenBytes> from{};
+  std::array<uint8_t, platform::kScreenBytes> to{};
+  from.fill(0x17);
+  // Both buffers escape, so the copy cannot be left out.
+  benchmark::DoNotOptimize(from.data());
+  benchmark::DoNotOptimize(to.data());
+  for (auto _ : state) {
+    std::memcpy(to.data(), from.data(), from.size());
+    benchmark::ClobberMemory();
+  }
+}
+
+void OpenFullScreen(Desk& d) {
+  d.w.OpenWindow(1, 1, 80, 25, 1, 14);
+  for (uint8_t row = 1; row <= 25; ++row) d.w.PutText(1, row, std::string(80, '#'));
+}
+
+void ShowWindowFull(benchmark::State& state) {
+  Desk d;
+  OpenFullScreen(d);
+  for (auto _ : state) d.w.ShowWindow();
+}
+
+void HideWindowFull(benchmark::State& state) {
+  Desk d;
+  OpenFullScreen(d);
+  d.w.ShowWindow();
+  for (auto _ : state) d.w.HideWindow();
+}
+
+void MoveWindowShadow(benchmark::State& state) {
+  Desk d;
+  d.w.OpenWindow(10, 10, 50, 15, 2, 15);  // 41 x 6
+  DrawFrame(d.w, 1, 1, 40, 5, 1, 205);
+  SetShadow(d.w, 0, 15);
+  d.w.ShowWindow();
+  bool there = false;
+  for (auto _ : state) {
+    there = !there;
+    d.w.MoveWindow(there ? 11 : 10, there ? 11 : 10);
+  }
+}
+
+void ExplodeFull(benchmark::State& state) {
+  Desk d;
+  OpenFullScreen(d);
+  for (auto _ : state) ExplodeWindow(d.w, 205);
+}
+
+void ImplodeFull(benchmark::State& state) {
+  Desk d;
+  for (auto _ : state) {
+    state.PauseTiming();
+    OpenFullScreen(d);
+    ExplodeWindow(d.w, 205);
+    state.ResumeTiming();
+    ImplodeWindow(d.w, 205);  // closes the window as well
+  }
+}
+
+void VerticalLineAcross(benchmark::State& state) {
+  Desk d;
+  d.w.SelectWindow(1);
+  for (uint8_t y = 2; y <= 20; y += 2) DrawHorizontalLine(d.w, y, 1, 80, 0, 2, 196);  // 10 lines
+  for (auto _ : state) DrawVerticalLine(d.w, 40, 1, 25, 0, 2, 186);
+}
+
+// One call of MenuSelect on the main menu takes kMoves highlight moves and
+// the Enter that ends it; the table divides by kMoves + 1 rounds.
+constexpr int kMoves = 64;
+
+void MenuHighlightMoves(benchmark::State& state) {
+  HeadlessMachine m;
+  Vendaris w(m.platform());
+  Def def(m.platform());
+  Pelkan menus(w, def);
+  w.SelectWindow(2);
+  w.OpenWindow(3, 4, 77, 7, 1, 14);
+  menus.SelectMenu(1);
+  menus.NewMenu(4, 0, 3, 2);
+  for (const char* item : {" ОКНА ", " ЛИНИИ ", " РЕДАКТОР ", " ФАЙЛЫ ", " ПРИНТЕР ", " Vendaris ",
+                           " Pelkan ", " ВЫХОД "})
+    menus.AddMenuItem(Utf8ToCp866(item));
+  DrawFrame(w, 1, 1, 74, 3, 1, 205);
+  SetShadow(w, 0, 15);
+  w.ShowWindow();
+  int16_t index = 1;
+  uint8_t key = ' ';
+  for (auto _ : state) {
+    for (int i = 0; i < kMoves; ++i) m.Special(77);
+    m.Key(13);
+    menus.MenuSelect(index, key);
+  }
+  if (key != 13) state.SkipWithError("MenuSelect did not end on Enter");
+  state.counters["rounds"] = kMoves + 1;
+}
+
+// A documentation file of many 13-line pages.
+std::filesystem::path PageFile() {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vp-bench-pages-" + std::to_string(::getpid()) + ".txt");
+  std::ofstream out(path, std::ios::binary);
+  for (int page = 0; page < 2000; ++page) {
+    out << "/ a comment line, never shown\r\n";
+    for (int line = 1; line <= 13; ++line)
+      out << "Line " << line << " of page " << page
+          << ": the quick brown fox jumps over the lazy dog again\r\n";
+    out << "@\r\n";
+  }
+  return path;
+}
+
+void FilePage13(benchmark::State& state) {
+  const auto path = PageFile();
+  Desk d;
+  d.w.OpenWindow(4, 9, 76, 22, 4, 15);  // 73 x 14: the viewer's text window
+  platform::TextFile file;
+  file.Open(path);
+  bool io_error = false;
+  for (auto _ : state) {
+    int error = 0;
+    if (file.Eof(error)) {
+      state.PauseTiming();
+      file.Open(path);
+      state.ResumeTiming();
+    }
+    ShowFilePage(d.w, file, '/', '@', io_error);
+  }
+  file.Close();
+  std::filesystem::remove(path);
+  if (io_error) state.SkipWithError("read error");
+}
+
+}  // namespace
+
+void RegisterCoreBenchmarks() {
+  benchmark::RegisterBenchmark(kFloorName, Floor);
+  benchmark::RegisterBenchmark("ShowWindow, 80x25", ShowWindowFull);
+  benchmark::RegisterBenchmark("HideWindow, 80x25", HideWindowFull);
+  benchmark::RegisterBenchmark("MoveWindow, 41x6 with shadow", MoveWindowShadow);
+  benchmark::RegisterBenchmark("ExplodeWindow, 80x25", ExplodeFull);
+  benchmark::RegisterBenchmark("ImplodeWindow, 80x25", ImplodeFull);
+  benchmark::RegisterBenchmark("DrawVerticalLine, 25 cells over 10 lines", VerticalLineAcross);
+  benchmark::RegisterBenchmark("MenuSelect, one highlight move", MenuHighlightMoves);
+  benchmark::RegisterBenchmark("ShowFilePage, 13 lines", FilePage13);
+}
+
+}  // namespace vp::bench

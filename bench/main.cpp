@@ -1,0 +1,97 @@
+// vp_bench: the core benchmarks on the headless machine, then the real
+// program through a pseudo-terminal, printed as one table.
+//
+//   vp_bench [--core-only] [Google Benchmark options]
+//
+// The program measured is VP_DEMO when set, else build/vpdemo of the source
+// tree (make bench builds it first).
+#include <benchmark/benchmark.h>
+
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <exception>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+#include "bench/program_bench.h"
+#include "bench/table.h"
+#include "pty_session.h"
+
+namespace {
+
+// Keeps each finished benchmark's time per operation; prints nothing, so
+// that the table is the only output.
+class Collector : public benchmark::BenchmarkReporter {
+ public:
+  bool ReportContext(const Context&) override { return true; }
+  void ReportRuns(const std::vector<Run>& runs) override {
+    for (const Run& run : runs) {
+      if (run.error_occurred) {
+        std::fprintf(stderr, "benchmark %s failed: %s\n", run.benchmark_name().c_str(),
+                     run.error_message.c_str());
+        continue;
+      }
+      if (run.run_type != Run::RT_Iteration) continue;
+      double ns = run.GetAdjustedRealTime();  // in the run's time unit
+      switch (run.time_unit) {
+        case benchmark::kSecond:
+          ns *= 1e9;
+          break;
+        case benchmark::kMillisecond:
+          ns *= 1e6;
+          break;
+        case benchmark::kMicrosecond:
+          ns *= 1e3;
+          break;
+        case benchmark::kNanosecond:
+          break;
+      }
+      if (const auto it = run.counters.find("rounds"); it != run.counters.end())
+        ns /= static_cast<double>(it->second);
+      figures.push_back({run.benchmark_name(), ns});
+    }
+  }
+  std::vector<vp::bench::CoreFigure> figures;
+};
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  bool core_only = false;
+  std::vector<char*> args;
+  for (int i = 0; i < argc; ++i) {
+    if (std::strcmp(argv[i], "--core-only") == 0) {
+      core_only = true;
+    } else {
+      args.push_back(argv[i]);
+    }
+  }
+  int n = static_cast<int>(args.size());
+  benchmark::Initialize(&n, args.data());
+  vp::bench::RegisterCoreBenchmarks();
+  Collector collector;
+  benchmark::RunSpecifiedBenchmarks(&collector);
+  benchmark::Shutdown();
+
+  std::optional<vp::bench::ProgramFigures> program;
+  std::string note;
+  if (core_only) {
+    note = "not measured (--core-only)";
+  } else {
+    const std::filesystem::path source = VP_SOURCE_DIR;
+    const auto vpdemo = vp::robustness::FindVpdemo(source / "build");
+    if (vpdemo.empty()) {
+      note = "not measured: no build/vpdemo (run make first)";
+    } else {
+      try {
+        program = vp::bench::MeasureProgram(vpdemo, source / "demo" / "docs");
+      } catch (const std::exception& e) {
+        note = std::string("not measured: ") + e.what();
+      }
+    }
+  }
+  vp::bench::PrintTable(collector.figures, program, note);
+  return program || core_only ? 0 : 1;
+}

@@ -1,0 +1,154 @@
+// The real program through a pseudo-terminal of 80x25: what it writes for a
+// highlight move, for the full-screen explode of ЛИНИИ and for its start-up,
+// how soon a key gets its answer, what it costs at rest, and its peak memory.
+#include "bench/program_bench.h"
+
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <stdexcept>
+
+#include "bench/screen_bound.h"
+#include "pty_session.h"
+
+namespace vp::bench {
+namespace {
+
+namespace fs = std::filesystem;
+using robustness::PtySession;
+using namespace std::chrono_literals;
+
+constexpr std::string_view kRight = "\x1b[C";
+constexpr std::string_view kLeft = "\x1b[D";
+// One word of the first hint line: the command loop has started.
+constexpr std::string_view kHintWord = "передвижения";
+
+// A folder with copies of the documentation files, removed when it goes.
+struct Fixture {
+  fs::path path;
+  explicit Fixture(const fs::path& docs) {
+    char tmpl[] = "/tmp/vp-bench-XXXXXX";
+    if (mkdtemp(tmpl) == nullptr) throw std::runtime_error("mkdtemp failed");
+    path = tmpl;
+    std::error_code ec;
+    for (const auto& entry : fs::directory_iterator(docs, ec))
+      if (entry.is_regular_file()) fs::copy_file(entry.path(), path / entry.path().filename());
+  }
+  ~Fixture() {
+    std::error_code ec;
+    fs::remove_all(path, ec);
+  }
+};
+
+// Bytes written in answer to `keys`, read until the output has rested quiet_ms.
+double Answer(PtySession& s, std::string_view keys, int quiet_ms) {
+  s.ReadUntilQuiet(50, 1000);
+  const size_t mark = s.output().size();
+  s.Write(keys);
+  s.ReadUntilQuiet(quiet_ms, 20000);
+  return static_cast<double>(s.output().size() - mark);
+}
+
+void StartUp(PtySession& s, const char* what) {
+  if (!s.ReadUntil(kHintWord, 120000))
+    throw std::runtime_error(std::string("the main menu did not come up (") + what + ")");
+  s.ReadUntilQuiet(500, 10000);
+}
+
+double Median(std::vector<double> v) {
+  std::sort(v.begin(), v.end());
+  const size_t n = v.size();
+  return n % 2 == 1 ? v[n / 2] : (v[n / 2 - 1] + v[n / 2]) / 2;
+}
+
+double Percentile(std::vector<double> v, double p) {
+  std::sort(v.begin(), v.end());
+  const auto rank = static_cast<size_t>(std::ceil(p * static_cast<double>(v.size())));
+  return v[std::clamp<size_t>(rank, 1, v.size()) - 1];
+}
+
+}  // namespace
+
+ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
+  ProgramFigures f;
+  f.program = vpdemo.string();
+
+  // The lower bounds: the same screens on the headless machine.
+  Fixture headless_folder(docs);
+  const auto images = HeadlessScreens({[](platform::HeadlessMachine& m) { m.Special(77); },
+                                       [](platform::HeadlessMachine& m) { m.Key(13); }},
+                                      headless_folder.path);
+  if (images.size() != 4) throw std::runtime_error("the headless run did not reach ЛИНИИ");
+  const double bound_startup = static_cast<double>(ChangedGlyphBytes(images[0], images[1]));
+  const double bound_move = static_cast<double>(ChangedGlyphBytes(images[1], images[2]));
+  const double bound_lines = static_cast<double>(ChangedGlyphBytes(images[2], images[3]));
+
+  // ---- the program as it normally runs, with its pacing
+  Fixture folder(docs);
+  PtySession s({{vpdemo.string()}, folder.path, {}, 25, 80});
+  StartUp(s, "paced");
+  f.bytes.push_back(
+      {"start-up to the main menu", static_cast<double>(s.output().size()), bound_startup});
+
+  std::vector<double> moves;
+  for (int i = 0; i < 8; ++i) moves.push_back(Answer(s, kRight, 300));  // round the menu
+  f.bytes.push_back({"one highlight move (median of 8)", Median(moves), bound_move});
+
+  std::vector<double> latencies;
+  for (int i = 0; i < 200; ++i) {
+    s.ReadUntilQuiet(30, 2000);
+    s.Write(i % 2 == 0 ? kRight : kLeft);
+    const auto t = s.TimeToFirstByte(5000);
+    if (!t) throw std::runtime_error("a key got no answer within 5 s");
+    latencies.push_back(std::chrono::duration<double, std::milli>(*t).count());
+  }
+  s.ReadUntilQuiet(300, 5000);
+  f.latency_keys = static_cast<int>(latencies.size());
+  f.latency_median_ms = Median(latencies);
+  f.latency_p99_ms = Percentile(latencies, 0.99);
+
+  const auto cpu0 = s.CpuTime();
+  const size_t rest_mark = s.output().size();
+  const auto rest_start = std::chrono::steady_clock::now();
+  s.ReadFor(10000);
+  const auto cpu1 = s.CpuTime();
+  f.rest_seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - rest_start).count();
+  f.rest_bytes = static_cast<long>(s.output().size() - rest_mark);
+  if (cpu0 && cpu1)
+    f.rest_cpu_percent =
+        100.0 * std::chrono::duration<double>(*cpu1 - *cpu0).count() / f.rest_seconds;
+
+  Answer(s, kRight, 300);  // ЛИНИИ
+  f.bytes.push_back(
+      {"ЛИНИИ: full-screen explode and style menu", Answer(s, "\r", 700), bound_lines});
+  Answer(s, "\x1b", 700);  // back to the main menu, ЛИНИИ highlighted
+  Answer(s, kLeft, 300);
+  Answer(s, kLeft, 300);  // ВЫХОД
+  f.peak_rss_kb = s.StatusKb("VmHWM").value_or(0);
+  s.Write("\r");
+  if (const auto st = s.WaitExit(30000)) {
+    f.exit = robustness::DescribeStatus(*st);
+    f.peak_rss_kb = std::max(f.peak_rss_kb, s.usage().ru_maxrss);
+  } else {
+    f.exit = "did not end within 30 s";
+  }
+
+  // ---- the same with --fast: no pacing, no delays
+  {
+    Fixture fast_folder(docs);
+    PtySession fast({{vpdemo.string(), "--fast"}, fast_folder.path, {}, 25, 80});
+    StartUp(fast, "--fast");
+    f.bytes.push_back({"start-up to the main menu, --fast",
+                       static_cast<double>(fast.output().size()), bound_startup});
+    Answer(fast, kRight, 300);
+    f.bytes.push_back(
+        {"ЛИНИИ: explode and style menu, --fast", Answer(fast, "\r", 700), bound_lines});
+  }
+  return f;
+}
+
+}  // namespace vp::bench

@@ -1,0 +1,90 @@
+#include "bench/table.h"
+
+#include <algorithm>
+#include <cstdint>
+#include <cstdio>
+#include <string>
+
+namespace vp::bench {
+namespace {
+
+// Display width of a UTF-8 string: one column per code point.
+int Columns(const std::string& s) {
+  int n = 0;
+  for (char c : s)
+    if ((static_cast<uint8_t>(c) & 0xC0) != 0x80) ++n;
+  return n;
+}
+
+std::string Pad(const std::string& s, int width) {
+  return s + std::string(static_cast<size_t>(std::max(0, width - Columns(s))), ' ');
+}
+
+std::string Time(double ns) {
+  char buf[32];
+  if (ns < 1e3) {
+    std::snprintf(buf, sizeof buf, "%.0f ns", ns);
+  } else if (ns < 1e6) {
+    std::snprintf(buf, sizeof buf, "%.2f us", ns / 1e3);
+  } else {
+    std::snprintf(buf, sizeof buf, "%.2f ms", ns / 1e6);
+  }
+  return buf;
+}
+
+std::string Number(double v, const char* format) {
+  char buf[48];
+  std::snprintf(buf, sizeof buf, format, v);
+  return buf;
+}
+
+void Row(const std::string& a, const std::string& b, const std::string& c) {
+  std::printf("| %s | %s | %s |\n", Pad(a, 46).c_str(), Pad(b, 14).c_str(), Pad(c, 26).c_str());
+}
+
+void Rule() {
+  std::printf("|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(16, '-').c_str(),
+              std::string(28, '-').c_str());
+}
+
+}  // namespace
+
+void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
+                const std::string& program_note) {
+  double floor = 0;
+  for (const auto& f : core)
+    if (f.name == kFloorName) floor = f.ns_per_op;
+
+  std::printf("\n");
+  Row("core operation (headless machine)", "time per op", "ratio to the floor");
+  Rule();
+  for (const auto& f : core) {
+    const std::string ratio = f.name == kFloorName ? "1 (the floor)"
+                              : floor > 0          ? Number(f.ns_per_op / floor, "%.1f x")
+                                                   : "-";
+    Row(f.name, Time(f.ns_per_op), ratio);
+  }
+
+  std::printf("\n");
+  if (!program) {
+    std::printf("vpdemo through a pseudo-terminal: %s\n", program_note.c_str());
+    return;
+  }
+  const ProgramFigures& p = *program;
+  Row("vpdemo on an 80x25 pseudo-terminal", "measured", "lower bound (changed cells)");
+  Rule();
+  for (const auto& b : p.bytes)
+    Row("bytes: " + b.name, Number(b.bytes, "%.0f"),
+        Number(b.lower_bound, "%.0f") +
+            (b.lower_bound > 0 ? Number(b.bytes / b.lower_bound, " (%.1f x)") : ""));
+  Row("key to first byte, median (" + std::to_string(p.latency_keys) + " keys)",
+      Number(p.latency_median_ms, "%.2f ms"), "");
+  Row("key to first byte, 99th percentile", Number(p.latency_p99_ms, "%.2f ms"), "");
+  Row("CPU at rest in the main menu (" + Number(p.rest_seconds, "%.0f s") + ")",
+      Number(p.rest_cpu_percent, "%.2f %% of a core"),
+      Number(static_cast<double>(p.rest_bytes), "%.0f bytes written"));
+  Row("peak resident memory", Number(static_cast<double>(p.peak_rss_kb) / 1024.0, "%.1f MiB"), "");
+  std::printf("\nprogram: %s, ended by ВЫХОД with %s\n", p.program.c_str(), p.exit.c_str());
+}
+
+}  // namespace vp::bench

@@ -1,0 +1,45 @@
+// The figures that `make bench` measures and the one table it prints.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace vp::bench {
+
+// The name of the floor benchmark: one copy of the 4000-byte screen.
+inline constexpr const char* kFloorName = "memcpy of the 4000-byte screen";
+
+// Adds the core benchmarks (core_bench.cpp) to Google Benchmark's list.
+void RegisterCoreBenchmarks();
+
+struct CoreFigure {
+  std::string name;
+  double ns_per_op = 0;  // real time per operation
+};
+
+// Bytes the terminal received for one action, and the least it could have
+// been: the cells that changed, each as its glyph's UTF-8 bytes.
+struct ByteFigure {
+  std::string name;
+  double bytes = 0;
+  double lower_bound = 0;
+};
+
+struct ProgramFigures {
+  std::string program;  // the vpdemo measured
+  std::vector<ByteFigure> bytes;
+  double latency_median_ms = 0;
+  double latency_p99_ms = 0;
+  int latency_keys = 0;
+  double rest_cpu_percent = 0;  // of one core
+  double rest_seconds = 0;
+  long rest_bytes = 0;  // written while at rest
+  long peak_rss_kb = 0;
+  std::string exit;  // how the program ended
+};
+
+void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
+                const std::string& program_note);
+
+}  // namespace vp::bench
