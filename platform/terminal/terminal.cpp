@@ -1,0 +1,778 @@
+#include "platform/terminal/terminal.h"
+
+#include <fcntl.h>
+#include <langinfo.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/ioctl.h>
+#include <termios.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <array>
+#include <cctype>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <deque>
+#include <exception>
+#include <new>
+#include <stdexcept>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/terminal/cell_style.h"
+#include "platform/terminal/keys.h"
+#include "platform/terminal/mouse_tracker.h"
+#include "platform/terminal/pacing.h"
+#include "platform/terminal/terminfo.h"
+
+#define NCURSES_NOMACROS 1
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace vp::platform {
+
+using terminal::CellStyle;
+using terminal::ColourDepth;
+
+namespace {
+
+// ---- state that signal handlers reach ------------------------------------
+// A signal handler can reach nothing but process-wide data, so this one
+// record is global: the self-pipe that hands signals to the wait loop, and
+// what a crash needs to give the terminal back (a restore string built at
+// start-up and the terminal modes saved before the session began).
+struct SignalRecord {
+  int pipe_read = -1;
+  int pipe_write = -1;
+  volatile sig_atomic_t pending = 0;
+  volatile sig_atomic_t active = 0;  // a session owns the terminal
+  std::array<char, 512> restore{};
+  size_t restore_length = 0;
+  struct termios saved_modes {};
+  bool have_saved_modes = false;
+  std::terminate_handler previous_terminate = nullptr;
+};
+SignalRecord g_signal_record;
+
+constexpr std::array<int, 7> kHandedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
+                                               SIGTSTP, SIGCONT, SIGWINCH};
+constexpr std::array<int, 7> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
+                                              SIGABRT, SIGTRAP, SIGSYS};
+
+void OnHandedSignal(int signo) {
+  const int saved_errno = errno;
+  g_signal_record.pending = 1;
+  const auto byte = static_cast<unsigned char>(signo);
+  if (g_signal_record.pipe_write >= 0) {
+    [[maybe_unused]] const ssize_t n = write(g_signal_record.pipe_write, &byte, 1);
+  }
+  errno = saved_errno;
+}
+
+// Async-signal-safe: gives the terminal back with write() and tcsetattr().
+void RestoreTerminalFromHandler() {
+  if (!g_signal_record.active) return;
+  g_signal_record.active = 0;
+  size_t done = 0;
+  while (done < g_signal_record.restore_length) {
+    const ssize_t n = write(STDOUT_FILENO, g_signal_record.restore.data() + done,
+                            g_signal_record.restore_length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+  if (g_signal_record.have_saved_modes)
+    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_record.saved_modes);
+}
+
+void OnCrashSignal(int signo) {
+  RestoreTerminalFromHandler();
+  // SA_RESETHAND has put the default action back; the signal is delivered
+  // again when the handler returns, so the parent sees the crash.
+  raise(signo);
+}
+
+void OnTerminate() {
+  RestoreTerminalFromHandler();
+  static constexpr char kMessage[] = "terminated by an exception that nothing caught\n";
+  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
+  std::abort();
+}
+
+// Thrown through the program when a signal or a hang-up ends the session.
+struct SessionEnd {
+  int signo;
+};
+
+int64_t NowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+void WriteAll(int fd, std::string_view s) {
+  while (!s.empty()) {
+    const ssize_t n = write(fd, s.data(), s.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    s.remove_prefix(static_cast<size_t>(n));
+  }
+}
+
+bool IsUtf8Codeset() {
+  const char* codeset = nl_langinfo(CODESET);
+  if (codeset == nullptr) return false;
+  std::string c(codeset);
+  std::transform(c.begin(), c.end(), c.begin(), [](char ch) {
+    return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
+  });
+  return c == "utf-8" || c == "utf8";
+}
+
+constexpr std::string_view kAnyMotionOn = "\x1b[?1003h";
+constexpr std::string_view kAnyMotionOff = "\x1b[?1003l";
+// Every mouse mode a terminal may have been left in, for the crash path.
+constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
+
+}  // namespace
+
+// ---- the machine ----------------------------------------------------------
+
+struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
+  Impl(TerminalSettings s, PrinterBios& p)
+      : settings(std::move(s)), printer(p), crt(video, *this), pacer(false) {
+    if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
+      settings.mono = true;
+    video.video_mode = settings.mono ? 7 : 3;
+    pacer = terminal::WritePacer(!settings.fast);
+  }
+  ~Impl() override { Close(); }
+
+  Platform platform() { return {crt, video, *this, printer, dos}; }
+
+  int Run(const std::function<int(Platform&)>& program);
+
+  // Setup and teardown.
+  std::string PrepareLocale();
+  std::string Open();
+  void Close();
+  void InstallSignals();
+  void RemoveSignals();
+  void BuildRestoreString();
+
+  // Input.
+  void Pump(int64_t timeout_us);
+  void PollInput();
+  void Drain();
+  void ServiceSignals();
+  [[noreturn]] void HangUp();
+  void Suspend();
+
+  // Output.
+  void CheckSize();
+  void Repaint();
+  void Present();
+  void PresentIfDirty() {
+    if (dirty || video.generation() != presented_generation) Present();
+  }
+  void DrawNotice();
+  void Beep();
+
+  // Console
+  bool KeyAvailable() override;
+  KeyEvent TakeKey() override;
+  void Delay(uint16_t ms) override;
+  void Sound(uint16_t hz) override;
+  void NoSound() override;
+  void Bell() override;
+  // MouseDriver
+  uint16_t Reset() override;
+  void HidePointer() override {}
+  MouseStatus Read() override;
+  void SetPosition(uint16_t x, uint16_t y) override;
+  // VideoObserver
+  void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnCursorMove() override { dirty = true; }
+
+  TerminalSettings settings;
+  PrinterBios& printer;
+  VideoAdapter video;
+  ScreenUnit crt;
+  Dos dos;
+
+  terminal::WritePacer pacer;
+  terminal::PollGovernor governor;
+  terminal::SpeakerBell speaker;
+  terminal::MouseTracker mouse;
+  std::deque<KeyEvent> keys;
+
+  // The session.
+  SCREEN* screen = nullptr;
+  bool open = false;
+  bool mouse_ok = false;
+  ColourDepth depth = ColourDepth::kNone;
+  int pairs_available = 0;
+  int rows = 0, cols = 0;
+  bool too_small = false;
+  int origin_row = 0, origin_col = 0;
+  std::array<uint16_t, kScreenColumns * kScreenRows> shown{};
+  bool shown_valid = false;
+  bool dirty = true;
+  unsigned long presented_generation = ~0UL;
+  int64_t last_present_us = 0;
+  int cursor_state = -1;  // what curs_set was last given
+  int empty_reads = 0;
+  int64_t last_pump_us = 0;
+  std::vector<std::pair<int, struct sigaction>> saved_actions;
+
+  static constexpr int64_t kFrameUs = 1'000'000 / 70;
+  static constexpr int64_t kSleepAheadUs = 1'000;
+  // A poll this soon after the last one would learn nothing new.
+  static constexpr int64_t kFreshUs = 500;
+  static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
+  static constexpr size_t kKeyLimit = 4096;
+};
+
+// ---- setup and teardown ---------------------------------------------------
+
+std::string TerminalMachine::Impl::PrepareLocale() {
+  setlocale(LC_ALL, "");
+  if (IsUtf8Codeset()) return {};
+  // The Russian texts need UTF-8 output and input; the program's character
+  // handling switches to C.UTF-8 (messages and the rest stay as the user set them).
+  if (setlocale(LC_CTYPE, "C.UTF-8") != nullptr && IsUtf8Codeset()) return {};
+  return "needs a UTF-8 locale and C.UTF-8 is missing: set LANG to a UTF-8 locale";
+}
+
+void TerminalMachine::Impl::InstallSignals() {
+  if (g_signal_record.pipe_read < 0) {
+    int fds[2];
+    if (pipe(fds) == 0) {
+      for (int fd : fds) {
+        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
+        fcntl(fd, F_SETFD, FD_CLOEXEC);
+      }
+      g_signal_record.pipe_read = fds[0];
+      g_signal_record.pipe_write = fds[1];
+    }
+  }
+  saved_actions.clear();
+  struct sigaction sa {};
+  sigemptyset(&sa.sa_mask);
+  sa.sa_handler = OnHandedSignal;
+  sa.sa_flags = SA_RESTART;
+  for (int signo : kHandedSignals) {
+    struct sigaction old {};
+    sigaction(signo, &sa, &old);
+    saved_actions.emplace_back(signo, old);
+  }
+  struct sigaction crash {};
+  sigemptyset(&crash.sa_mask);
+  crash.sa_handler = OnCrashSignal;
+  crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  for (int signo : kCrashSignals) {
+    struct sigaction old {};
+    sigaction(signo, &crash, &old);
+    saved_actions.emplace_back(signo, old);
+  }
+  g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
+}
+
+void TerminalMachine::Impl::RemoveSignals() {
+  for (const auto& [signo, old] : saved_actions) sigaction(signo, &old, nullptr);
+  saved_actions.clear();
+  std::set_terminate(g_signal_record.previous_terminate);
+  // Signals that arrived meanwhile are not for a later session.
+  unsigned char buf[64];
+  while (g_signal_record.pipe_read >= 0 && read(g_signal_record.pipe_read, buf, sizeof buf) > 0) {
+  }
+  g_signal_record.pending = 0;
+}
+
+void TerminalMachine::Impl::BuildRestoreString() {
+  std::string s(kAllMouseOff);
+  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
+  const size_t n = std::min(s.size(), g_signal_record.restore.size());
+  std::memcpy(g_signal_record.restore.data(), s.data(), n);
+  g_signal_record.restore_length = n;
+}
+
+std::string TerminalMachine::Impl::Open() {
+  g_signal_record.have_saved_modes = tcgetattr(STDIN_FILENO, &g_signal_record.saved_modes) == 0;
+  // Ours before ncurses starts: it then leaves INT, TERM, TSTP and WINCH to us.
+  InstallSignals();
+  set_escdelay(25);
+  screen = newterm(nullptr, stdout, stdin);
+  if (screen == nullptr) {
+    RemoveSignals();
+    const char* term = std::getenv("TERM");
+    return std::string("unknown terminal type '") + (term ? term : "") +
+           "': set TERM to one that terminfo knows";
+  }
+  set_term(screen);
+  open = true;
+  BuildRestoreString();
+  g_signal_record.active = 1;
+
+  raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
+  noecho();
+  nonl();  // Enter arrives as 13
+  keypad(stdscr, TRUE);
+  meta(stdscr, FALSE);
+  nodelay(stdscr, TRUE);
+  intrflush(stdscr, FALSE);
+  leaveok(stdscr, TRUE);
+  if (has_colors()) {
+    start_color();
+    use_default_colors();
+  }
+  depth = terminal::DepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  pairs_available = COLOR_PAIRS;
+  const int pair_count = terminal::PairCount(depth, pairs_available);
+  for (int pair = 1; pair <= pair_count; ++pair) {
+    const terminal::PairColours c = terminal::ColoursOfPair(pair, depth);
+    init_pair(static_cast<short>(pair), c.fg, c.bg);
+  }
+  for (const terminal::FallbackKey& k : terminal::FallbackKeys())
+    if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
+
+  mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
+  mouseinterval(0);  // a quick press and release stay two events, at once
+
+  cursor_state = -1;
+  rows = getmaxy(stdscr);
+  cols = getmaxx(stdscr);
+  Repaint();
+  // ncurses asks only for button events; motion needs any-event tracking.
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  video.SetObserver(this);
+  return {};
+}
+
+void TerminalMachine::Impl::Close() {
+  if (!open) return;
+  video.SetObserver(nullptr);
+  open = false;
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  curs_set(1);
+  endwin();
+  delscreen(screen);
+  screen = nullptr;
+  if (g_signal_record.have_saved_modes)
+    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  g_signal_record.active = 0;
+  RemoveSignals();
+  mouse_ok = false;
+  keys.clear();
+}
+
+// ---- input ----------------------------------------------------------------
+
+void TerminalMachine::Impl::ServiceSignals() {
+  if (!g_signal_record.pending) return;
+  g_signal_record.pending = 0;
+  unsigned char buf[64];
+  bool resize = false, repaint = false, suspend = false;
+  int end = 0;
+  for (;;) {
+    const ssize_t n = read(g_signal_record.pipe_read, buf, sizeof buf);
+    if (n <= 0) break;
+    for (ssize_t i = 0; i < n; ++i) {
+      switch (buf[i]) {
+        case SIGWINCH:
+          resize = true;
+          break;
+        case SIGCONT:
+          repaint = true;
+          break;
+        case SIGTSTP:
+          suspend = true;
+          break;
+        default:
+          end = buf[i];
+          break;
+      }
+    }
+  }
+  if (end != 0) throw SessionEnd{end};
+  if (suspend) Suspend();
+  if (repaint) Repaint();
+  if (resize) CheckSize();
+}
+
+void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
+
+void TerminalMachine::Impl::Suspend() {
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  endwin();
+  g_signal_record.active = 0;
+  struct sigaction dfl {
+  }, ours{};
+  sigemptyset(&dfl.sa_mask);
+  dfl.sa_handler = SIG_DFL;
+  sigaction(SIGTSTP, &dfl, &ours);
+  sigset_t tstp, old;
+  sigemptyset(&tstp);
+  sigaddset(&tstp, SIGTSTP);
+  sigprocmask(SIG_UNBLOCK, &tstp, &old);
+  raise(SIGTSTP);  // stops here until the shell continues us
+  sigprocmask(SIG_SETMASK, &old, nullptr);
+  sigaction(SIGTSTP, &ours, nullptr);
+  g_signal_record.active = 1;
+  reset_prog_mode();
+  Repaint();
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+}
+
+void TerminalMachine::Impl::Drain() {
+  std::vector<terminal::TermInput> burst;
+  bool any = false;
+  for (;;) {
+    wint_t wch = 0;
+    const int r = wget_wch(stdscr, &wch);
+    if (r == ERR) break;
+    any = true;
+    if (r == KEY_CODE_YES) {
+      const int code = static_cast<int>(wch);
+      if (code == KEY_MOUSE) {
+        MEVENT ev{};
+        if (getmouse(&ev) == OK)
+          for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
+            mouse.Feed(report);
+      } else if (code == KEY_RESIZE) {
+        CheckSize();
+      } else {
+        std::string name;
+        if (code > KEY_MAX && code < terminal::kFallbackCodeBase) {
+          const char* n = keyname(code);
+          if (n != nullptr) name = n;
+        }
+        burst.push_back(terminal::TermInput::Key(code, std::move(name)));
+      }
+    } else {
+      burst.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
+    }
+  }
+  // A terminal that says it has input and then gives none has gone away.
+  if (!any) {
+    if (++empty_reads > 50) HangUp();
+    return;
+  }
+  empty_reads = 0;
+  for (const terminal::DecodedKey& d : terminal::DecodeBurst(burst)) {
+    if (d.suspend) {
+      Suspend();
+    } else if (keys.size() < kKeyLimit) {
+      keys.push_back(d.key);
+    }
+  }
+}
+
+// Waits up to timeout_us (0: not at all, negative: until something comes)
+// for input or a signal, and takes what came.
+void TerminalMachine::Impl::Pump(int64_t timeout_us) {
+  ServiceSignals();
+  std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
+  timespec ts{};
+  timespec* tsp = nullptr;
+  if (timeout_us >= 0) {
+    ts.tv_sec = static_cast<time_t>(timeout_us / 1'000'000);
+    ts.tv_nsec = static_cast<long>((timeout_us % 1'000'000) * 1000);
+    tsp = &ts;
+  }
+  const int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
+  if (n < 0) {
+    if (errno == EINTR) ServiceSignals();
+    return;
+  }
+  if (fds[1].revents & POLLIN) {
+    g_signal_record.pending = 1;
+    ServiceSignals();
+  }
+  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
+  if (fds[0].revents & POLLIN) Drain();
+  last_pump_us = NowUs();
+}
+
+void TerminalMachine::Impl::PollInput() {
+  const int64_t now = NowUs();
+  if (governor.IdlePoll(now)) {
+    Pump(kNapUs);  // a run of idle polls: nap on the terminal, input ends it at once
+  } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
+    Pump(0);
+  }
+}
+
+bool TerminalMachine::Impl::KeyAvailable() {
+  if (!open) return false;
+  ServiceSignals();
+  if (!keys.empty()) return true;
+  PresentIfDirty();
+  PollInput();
+  if (keys.empty()) return false;
+  governor.Activity();
+  return true;
+}
+
+KeyEvent TerminalMachine::Impl::TakeKey() {
+  if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  governor.Activity();
+  while (keys.empty()) {
+    PresentIfDirty();
+    Pump(-1);
+  }
+  const KeyEvent k = keys.front();
+  keys.pop_front();
+  return k;
+}
+
+void TerminalMachine::Impl::Delay(uint16_t ms) {
+  if (!open) return;
+  governor.Activity();
+  PresentIfDirty();
+  if (settings.fast) {
+    Pump(0);
+    return;
+  }
+  // The wait begins when the writes before it are done.
+  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
+  for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
+    Pump(deadline - now);
+    PresentIfDirty();  // a resize or a resume may have asked for a repaint
+  }
+}
+
+void TerminalMachine::Impl::Beep() {
+  if (open) beep();
+}
+
+void TerminalMachine::Impl::Sound(uint16_t) {
+  if (speaker.Sound(NowUs())) Beep();
+}
+
+void TerminalMachine::Impl::NoSound() { speaker.NoSound(); }
+
+void TerminalMachine::Impl::Bell() {
+  if (speaker.Bell(NowUs())) Beep();
+}
+
+uint16_t TerminalMachine::Impl::Reset() {
+  if (!open || !mouse_ok) return 0;
+  mouse.Reset();
+  return 0xFFFF;
+}
+
+MouseStatus TerminalMachine::Impl::Read() {
+  if (!open) return {};
+  ServiceSignals();
+  if (!mouse.has_unread() && keys.empty()) PollInput();
+  if (mouse.has_unread()) governor.Activity();
+  return mouse.Read();
+}
+
+void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosition(x, y); }
+
+// ---- output ---------------------------------------------------------------
+
+void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  dirty = true;
+  governor.Activity();
+  const int64_t now = NowUs();
+  const int64_t done = pacer.Charge(kind, cells, now);
+  if (now - last_present_us >= kFrameUs) Present();
+  if (done - now > kSleepAheadUs)
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
+  ServiceSignals();
+}
+
+void TerminalMachine::Impl::CheckSize() {
+  winsize ws{};
+  int r = rows, c = cols;
+  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
+    r = ws.ws_row;
+    c = ws.ws_col;
+  }
+  if (r == rows && c == cols) return;
+  resize_term(r, c);
+  rows = getmaxy(stdscr);
+  cols = getmaxx(stdscr);
+  Repaint();
+}
+
+void TerminalMachine::Impl::Repaint() {
+  if (!open) return;
+  too_small = rows < kScreenRows || cols < kScreenColumns;
+  origin_row = too_small ? 0 : (rows - kScreenRows) / 2;
+  origin_col = too_small ? 0 : (cols - kScreenColumns) / 2;
+  werase(stdscr);
+  clearok(curscr, TRUE);
+  shown_valid = false;
+  dirty = true;
+  Present();
+}
+
+void TerminalMachine::Impl::DrawNotice() {
+  werase(stdscr);
+  const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
+  const std::string lines[] = {
+      "Terminal too small: " + size,
+      "Please make it at least 80x25.",
+      "Нужен экран 80x25, сейчас " + size,
+  };
+  const int top = std::max(0, (rows - 3) / 2);
+  for (int i = 0; i < 3 && top + i < rows; ++i) {
+    // Width in glyphs, for centring the line.
+    size_t width = 0;
+    for (const char ch : lines[i]) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
+    const int left = std::max(0, (cols - static_cast<int>(width)) / 2);
+    mvwaddnstr(stdscr, top + i, left, lines[i].c_str(), -1);
+  }
+  leaveok(stdscr, TRUE);
+  if (cursor_state != 0) curs_set(cursor_state = 0);
+}
+
+void TerminalMachine::Impl::Present() {
+  if (!open) return;
+  last_present_us = NowUs();
+  dirty = false;
+  presented_generation = video.generation();
+  if (too_small) {
+    if (!shown_valid) {
+      DrawNotice();
+      shown_valid = true;
+      wnoutrefresh(stdscr);
+      doupdate();
+    }
+    return;
+  }
+  const uint8_t* mem = video.Active();
+  const bool mono = video.video_mode == 7;
+  for (int row = 0; row < kScreenRows; ++row) {
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const auto i = static_cast<size_t>(row * kScreenColumns + col);
+      const uint8_t ch = mem[2 * i];
+      const uint8_t attr = mem[2 * i + 1];
+      const auto cell = static_cast<uint16_t>(ch | (attr << 8));
+      if (shown_valid && shown[i] == cell) continue;
+      shown[i] = cell;
+      const CellStyle style = terminal::StyleFor(attr, depth, mono, pairs_available);
+      attr_t a = A_NORMAL;
+      if (style.flags & terminal::kBold) a |= A_BOLD;
+      if (style.flags & terminal::kBlink) a |= A_BLINK;
+      if (style.flags & terminal::kUnderline) a |= A_UNDERLINE;
+      if (style.flags & terminal::kReverse) a |= A_REVERSE;
+      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : terminal::GlyphFor(ch)),
+                                L'\0'};
+      cchar_t cc{};
+      setcchar(&cc, glyph, a, style.pair, nullptr);
+      mvwadd_wch(stdscr, origin_row + row, origin_col + col, &cc);
+    }
+  }
+  shown_valid = true;
+  if (video.CursorVisible()) {
+    leaveok(stdscr, FALSE);
+    wmove(stdscr, origin_row + video.cursor_row(), origin_col + video.cursor_col());
+    if (cursor_state != 1) curs_set(cursor_state = 1);
+  } else {
+    // A hidden cursor need not be parked anywhere: fewer bytes per update.
+    leaveok(stdscr, TRUE);
+    if (cursor_state != 0) curs_set(cursor_state = 0);
+  }
+  wnoutrefresh(stdscr);
+  doupdate();
+}
+
+// ---- the run --------------------------------------------------------------
+
+int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
+  auto fail = [&](const std::string& why) {
+    WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
+  };
+  if (std::string why = CheckTerminal(); !why.empty()) {
+    fail(why);
+    return kExitUsage;
+  }
+  if (std::string why = PrepareLocale(); !why.empty()) {
+    fail(why);
+    return kExitUsage;
+  }
+  if (std::string why = Open(); !why.empty()) {
+    fail(why);
+    return kExitUsage;
+  }
+  int code = 0;
+  int end_signal = 0;
+  bool heap_overflow = false;
+  std::string internal_error;
+  Platform pc = platform();
+  try {
+    code = program(pc);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  } catch (const SessionEnd& e) {
+    end_signal = e.signo;
+  } catch (const std::bad_alloc&) {
+    heap_overflow = true;
+    code = kExitHeapOverflow;
+  } catch (const std::exception& e) {
+    internal_error = e.what();
+    code = kExitInternalError;
+  } catch (...) {
+    internal_error = "an exception of unknown type";
+    code = kExitInternalError;
+  }
+  Close();
+
+  // The unit's own text output, seen again on the normal screen.
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
+  WriteAll(STDOUT_FILENO, out);
+  if (!internal_error.empty()) fail("internal error: " + internal_error);
+  if (end_signal != 0) {
+    signal(end_signal, SIG_DFL);
+    raise(end_signal);
+    return 128 + end_signal;
+  }
+  return code;
+}
+
+// ---- the public face ------------------------------------------------------
+
+TerminalMachine::TerminalMachine(TerminalSettings settings, PrinterBios& printer)
+    : impl_(std::make_unique<Impl>(std::move(settings), printer)) {}
+
+TerminalMachine::~TerminalMachine() = default;
+
+Platform TerminalMachine::platform() { return impl_->platform(); }
+ScreenUnit& TerminalMachine::crt() { return impl_->crt; }
+VideoAdapter& TerminalMachine::video() { return impl_->video; }
+Dos& TerminalMachine::dos() { return impl_->dos; }
+const TerminalSettings& TerminalMachine::settings() const { return impl_->settings; }
+
+std::string TerminalMachine::CheckTerminal() {
+  if (!isatty(STDIN_FILENO) || !isatty(STDOUT_FILENO))
+    return "needs a terminal: standard input and output must be a terminal";
+  const char* term = std::getenv("TERM");
+  if (term == nullptr || term[0] == '\0') return "needs a terminal: TERM is not set";
+  if (std::string_view(term) == "dumb") return "needs a full-screen terminal, and TERM is dumb";
+  return {};
+}
+
+int TerminalMachine::Run(const std::function<int(Platform&)>& program) {
+  return impl_->Run(program);
+}
+
+}  // namespace vp::platform

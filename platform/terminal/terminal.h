@@ -1,0 +1,124 @@
+// The terminal machine: the emulated PC presented in a real terminal. The
+// video memory is shown as an 80x25 screen of code page 866 glyphs in the
+// PC's colours, terminal keys become PC key codes, the terminal's mouse drives
+// the mouse driver and the speaker rings the terminal bell. It is the
+// real-terminal sibling of the headless machine (platform/headless.h).
+//
+// Use:
+//
+//   vp::platform::FilePrinter printer(...);            // any PrinterBios
+//   vp::platform::TerminalMachine machine({.fast = fast, .mono = mono}, printer);
+//   return machine.Run([&](vp::platform::Platform& pc) {
+//     vp::DemoProgram program(pc);                      // the packages start here
+//     program.Run();                                     // ends by ProgramExit
+//     return 0;
+//   });
+//
+// Run() sets up the terminal, calls the program, and gives the terminal back
+// as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
+// exhaustion, an exception, SIGINT/SIGTERM/SIGHUP/SIGQUIT, a hang-up of the
+// terminal and a crash signal. Then it prints the screen unit's own text
+// output (its transcript: the start-up lines, a fatal message) on the normal
+// screen, as a DOS user saw it again after the program.
+//
+// What Run() returns:
+//   the program's result, or the code of its ProgramExit;
+//   kExitUsage (2) when there is no terminal to run in (see CheckTerminal),
+//     no UTF-8 locale can be had, or terminfo does not know TERM; a one-line
+//     message on standard error says why, and the screen is not touched;
+//   kExitHeapOverflow (203) when std::bad_alloc reached it: the message
+//     "Runtime error 203: heap overflow." follows the transcript;
+//   kExitInternalError (70) for any other exception: a one-line message on
+//     standard error.
+// On SIGINT, SIGTERM, SIGHUP or SIGQUIT (and on a hang-up, taken as SIGHUP)
+// the program is unwound by an exception of the machine's own (let it pass:
+// do not swallow exceptions with catch (...)), the terminal is restored, the
+// transcript printed, and the signal raised again so that the parent sees
+// it: Run() does not return then.
+//
+// The keyboard: plain keys give their character (ESC 27, Enter 13, Backspace
+// 8, Tab 9, Ctrl-letters 1-26), special keys 0 and then the extended code
+// (arrows 72/80/75/77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83,
+// F1-F10 59-68, F11/F12 133/134, and the Shift, Ctrl and Alt codes where the
+// terminal reports them). Cyrillic typed on a Russian layout gives its code
+// page 866 letter; a character that code page lacks is dropped. Ctrl-Z
+// suspends the program (the screen is repainted when it resumes). A lone ESC
+// arrives after about 25 ms (the time that tells it from a key sequence).
+//
+// The mouse: function 0 reports a driver when the terminal has mouse
+// support. Terminal motion moves the pointer by 8 driver units per column and
+// per row, the wheel by two rows; function 4 re-centres it. Mouse reports never
+// reach the screen unit's key test or key read.
+//
+// Timing: frames are presented about 70 times a second while the program
+// writes, and at once whenever it waits (key test, key read, delay). Unless
+// `fast` is set, the video writes cost what they cost on a period PC (a
+// positioned write far more than a block copy), so the open and close
+// animations are seen, and Delay waits for real. Busy key tests answer at
+// once; only a run of idle polls lets the machine sleep on the terminal.
+//
+// The Platform that platform() returns may be used only inside Run().
+#pragma once
+
+#include <functional>
+#include <memory>
+#include <string>
+
+#include "platform/dos.h"
+#include "platform/platform.h"
+#include "platform/printer.h"
+#include "platform/screen_unit.h"
+#include "platform/video.h"
+
+namespace vp::platform {
+
+struct TerminalSettings {
+  // No waiting at all: Delay returns at once and the video writes are not paced.
+  bool fast = false;
+  // BIOS video mode 7: video memory at B000h, the attributes shown as a
+  // monochrome adapter shows them (bright, underlined, reverse, blinking).
+  bool mono = false;
+  // The machine also chooses mode 7 when the NO_COLOR environment variable is
+  // set and not empty; this check lives here, in the constructor (the
+  // command line only sets `mono`). False ignores NO_COLOR.
+  bool honour_no_color = true;
+  // The name at the start of the machine's one-line messages.
+  std::string program_name = "vpdemo";
+};
+
+class TerminalMachine {
+ public:
+  static constexpr int kExitUsage = 2;
+  static constexpr int kExitInternalError = 70;
+  static constexpr int kExitHeapOverflow = 203;
+
+  // Prepares the emulated PC (video mode 3, or 7 for mono); the terminal is
+  // not touched until Run(). The printer is the caller's and must outlive
+  // the machine.
+  TerminalMachine(TerminalSettings settings, PrinterBios& printer);
+  ~TerminalMachine();
+  TerminalMachine(const TerminalMachine&) = delete;
+  TerminalMachine& operator=(const TerminalMachine&) = delete;
+
+  Platform platform();
+  ScreenUnit& crt();
+  VideoAdapter& video();
+  Dos& dos();
+  // The settings in force (mono already includes NO_COLOR).
+  const TerminalSettings& settings() const;
+
+  // Why this process cannot run in a terminal: standard input or output is
+  // not a terminal, or TERM is unset or "dumb". Empty when it can. A command
+  // line may call it before anything else; Run() checks it again.
+  static std::string CheckTerminal();
+
+  // Runs the program in the terminal; see the top of this file.
+  int Run(const std::function<int(Platform&)>& program);
+
+  struct Impl;
+
+ private:
+  std::unique_ptr<Impl> impl_;
+};
+
+}  // namespace vp::platform
