@@ -88,14 +88,16 @@ Scenario& Scenario::Then(Step step) {
   return *this;
 }
 
+void ChooseNow(HeadlessMachine& m, int command) {
+  const int item = HighlightedMainItem(m);
+  ASSERT_NE(item, 0) << "the main menu is not waiting; screen:\n" << m.Screen();
+  std::vector<Key> keys(static_cast<size_t>((command - item + 8) % 8), Special(kRight));
+  keys.push_back({kEnter});
+  Type(m, keys);
+}
+
 Scenario& Scenario::Choose(int command) {
-  return Then([command](HeadlessMachine& m) {
-    const int item = HighlightedMainItem(m);
-    ASSERT_NE(item, 0) << "the main menu is not waiting; screen:\n" << m.Screen();
-    std::vector<Key> keys(static_cast<size_t>((command - item + 8) % 8), Special(kRight));
-    keys.push_back({kEnter});
-    Type(m, keys);
-  });
+  return Then([command](HeadlessMachine& m) { ChooseNow(m, command); });
 }
 
 std::optional<int> Scenario::Run() {

@@ -67,6 +67,10 @@ int FindOnRow(const HeadlessMachine& m, int row, std::string_view utf8);
 // True when the text stands anywhere on the screen.
 bool OnScreen(const HeadlessMachine& m, std::string_view utf8);
 
+// Moves the main menu's highlight to the command and runs it; the main menu
+// must be waiting.
+void ChooseNow(HeadlessMachine& m, int command);
+
 class Scenario {
  public:
   Scenario();
