@@ -19,8 +19,11 @@
 // A failed condition stays until it is tried again, at most four times a
 // second by the monotonic clock: only then is the target reopened (a command
 // is started anew), so polling loops stay cheap and printing goes on once the
-// condition has cleared. Every character is written through to the target
-// before the call returns.
+// condition has cleared. A full disk cannot be seen without writing: once it
+// has rested, a status request reads ready and the next print finds out
+// again. Every character is written through to the target
+// before the call returns. When the printer is destroyed the pipe to a command
+// is closed and the command gets two seconds to finish its output.
 //
 // A reader that goes away must not end the program: SIGPIPE is blocked around
 // each write and a signal raised by it is taken back, so the process's own

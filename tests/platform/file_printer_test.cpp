@@ -1,8 +1,10 @@
 #include "platform/file_printer.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -168,6 +170,35 @@ TEST_F(FilePrinterTest, OnlyPrinterZeroExists) {
   EXPECT_EQ(printer.Status(1), 200);
   EXPECT_EQ(printer.Print(1, 'A'), 201);
   EXPECT_EQ(ReadAll(dir_ / "out.txt"), "");
+}
+
+TEST_F(FilePrinterTest, ReaderThatTakesNothingIsBusy) {
+  // A named pipe whose reader does not read: the printer waits instead of
+  // blocking the program, and goes on once the reader catches up.
+  const fs::path fifo = dir_ / "fifo";
+  ASSERT_EQ(mkfifo(fifo.c_str(), 0600), 0);
+  const int reader = open(fifo.c_str(), O_RDONLY | O_NONBLOCK);
+  ASSERT_GE(reader, 0);
+  fcntl(reader, F_SETPIPE_SZ, 4096);  // fills sooner
+  FilePrinter printer(To(fifo.string(), PrinterEncoding::kCp866), clock_.Fn());
+  size_t taken = 0;
+  uint8_t result = 0;
+  while ((result = printer.Print(0, 'x')) == 144) ASSERT_LT(++taken, 1u << 20);
+  EXPECT_EQ(result, 17);
+  EXPECT_EQ(printer.Status(0), 16);
+
+  std::string drained;
+  char buffer[8192];
+  for (ssize_t n; (n = read(reader, buffer, sizeof buffer)) > 0;)
+    drained.append(buffer, static_cast<size_t>(n));
+  EXPECT_EQ(drained, std::string(taken, 'x'));
+  EXPECT_EQ(printer.Status(0), 144);
+  EXPECT_EQ(printer.Print(0, 'y'), 144);
+  EXPECT_EQ(read(reader, buffer, sizeof buffer), 1);
+
+  close(reader);  // the reader goes away
+  EXPECT_EQ(printer.Status(0), 8);
+  EXPECT_EQ(printer.Print(0, 'z'), 9);
 }
 
 TEST_F(FilePrinterTest, CommandReceivesTheCharacters) {
