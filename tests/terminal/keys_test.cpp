@@ -37,7 +37,25 @@ struct Case {
   const char* expected;
 };
 
+void PrintTo(const Case& c, std::ostream* os) { *os << c.what; }
+
 class DecodeBurstTest : public testing::TestWithParam<Case> {};
+
+// A test name from the case's description.
+std::string CaseName(const testing::TestParamInfo<Case>& info) {
+  std::string name;
+  bool upper = true;
+  for (const char* p = info.param.what; *p != '\0'; ++p) {
+    const char c = *p;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || (c >= '0' && c <= '9')) {
+      name += upper && c >= 'a' && c <= 'z' ? static_cast<char>(c - 'a' + 'A') : c;
+      upper = false;
+    } else {
+      upper = true;
+    }
+  }
+  return name;
+}
 
 TEST_P(DecodeBurstTest, GivesThePcKeys) {
   const Case& c = GetParam();
@@ -56,7 +74,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"Ctrl-S and Ctrl-Q", {Input::Char(19), Input::Char(17)}, "19,17"},
                     Case{"Ctrl-Space", {Input::Char(0)}, "0 3"},
                     Case{"Ctrl-Z suspends", {Input::Char(26)}, "suspend"},
-                    Case{"a lone ESC", {Input::Char(27)}, "27"}));
+                    Case{"a lone ESC", {Input::Char(27)}, "27"}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     Cyrillic, DecodeBurstTest,
@@ -68,7 +87,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"no-break space", {Input::Char(U'\u00A0')}, "255"},
                     Case{"the euro sign is not in the code page", {Input::Char(U'€')}, ""},
                     Case{"a pasted arrow glyph never becomes ESC", {Input::Char(U'←')}, ""},
-                    Case{"a smiley glyph never becomes Ctrl-A", {Input::Char(U'☺')}, ""}));
+                    Case{"a smiley glyph never becomes Ctrl-A", {Input::Char(U'☺')}, ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     KeyCodes, DecodeBurstTest,
@@ -101,7 +121,8 @@ INSTANTIATE_TEST_SUITE_P(
         Case{"Shift-Tab", {Input::Key(KEY_BTAB)}, "0 15"},
         Case{
             "Backspace and Enter keys", {Input::Key(KEY_BACKSPACE), Input::Key(KEY_ENTER)}, "8,13"},
-        Case{"a key without a PC code", {Input::Key(KEY_PRINT)}, ""}));
+        Case{"a key without a PC code", {Input::Key(KEY_PRINT)}, ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     RunTimeNames, DecodeBurstTest,
@@ -122,7 +143,8 @@ INSTANTIATE_TEST_SUITE_P(
                     Case{"names that are no cursor key",
                          {Input::Key(KEY_MAX + 1, "kUP55"), Input::Key(KEY_MAX + 2, "kxOUT"),
                           Input::Key(KEY_MAX + 3, "")},
-                         ""}));
+                         ""}),
+    CaseName);
 
 INSTANTIATE_TEST_SUITE_P(
     EscapeInABurst, DecodeBurstTest,
@@ -154,8 +176,8 @@ INSTANTIATE_TEST_SUITE_P(
              {Input::Char(27), Input::Char('O'), Input::Char('x')},
              ""},
         Case{"Alt-[ when nothing follows", {Input::Char(27), Input::Char('[')}, "0 26"},
-        Case{
-            "Alt with a Cyrillic letter gives nothing", {Input::Char(27), Input::Char(U'ж')}, ""}));
+        Case{"Alt with a Cyrillic letter gives nothing", {Input::Char(27), Input::Char(U'ж')}, ""}),
+    CaseName);
 
 TEST(FallbackKeys, EverySequenceIsUniqueAndDecodesToAKey) {
   std::set<std::string> seen;

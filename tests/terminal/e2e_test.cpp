@@ -1,0 +1,562 @@
+// End-to-end tests: the probe program (tests/terminal/probe) runs on the
+// terminal machine in a real terminal, a tmux pane, and the tests read the
+// pane back with capture-pane. Each test has a tmux server of its own, killed
+// at the end whatever happens, and every wait has a deadline.
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "platform/cp866.h"
+#include "platform/terminal/cell_style.h"
+
+namespace vp::platform::terminal {
+namespace {
+
+namespace fs = std::filesystem;
+using namespace std::chrono_literals;
+
+const std::string kProbe = VP_BINARY_DIR "/termprobe";
+constexpr auto kDeadline = 10s;
+
+struct Shell {
+  int status = -1;
+  std::string out;
+};
+
+// Runs a shell command; its standard output (and error) are returned.
+Shell RunShell(const std::string& command) {
+  Shell r;
+  FILE* p = popen((command + " 2>&1").c_str(), "r");
+  if (p == nullptr) return r;
+  char buf[4096];
+  size_t n = 0;
+  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
+  const int st = pclose(p);
+  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
+  return r;
+}
+
+std::string Quote(const std::string& s) {
+  std::string q = "'";
+  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+  return q + "'";
+}
+
+// One cell of the pane as capture-pane -e shows it.
+struct PaneCell {
+  std::string glyph = " ";
+  int fg = -1, bg = -1;  // -1: the terminal's default colour
+  bool bold = false, blink = false, underline = false, reverse = false;
+};
+using PaneScreen = std::vector<std::vector<PaneCell>>;
+
+// Reads capture-pane -e output: UTF-8 text with SGR sequences.
+PaneScreen ParseCapture(const std::string& text) {
+  PaneScreen screen(1);
+  PaneCell pen;
+  for (size_t i = 0; i < text.size();) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c == '\n') {
+      screen.emplace_back();
+      ++i;
+      continue;
+    }
+    if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
+      size_t end = i + 2;
+      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
+      if (end < text.size() && text[end] == 'm') {
+        std::vector<int> params;
+        std::stringstream ss(text.substr(i + 2, end - i - 2));
+        std::string item;
+        while (std::getline(ss, item, ';')) params.push_back(item.empty() ? 0 : std::stoi(item));
+        if (params.empty()) params.push_back(0);
+        for (size_t k = 0; k < params.size(); ++k) {
+          const int p = params[k];
+          if (p == 0) {
+            pen = PaneCell{};
+          } else if (p == 1) {
+            pen.bold = true;
+          } else if (p == 4) {
+            pen.underline = true;
+          } else if (p == 5) {
+            pen.blink = true;
+          } else if (p == 7) {
+            pen.reverse = true;
+          } else if (p == 22) {
+            pen.bold = false;
+          } else if (p == 24) {
+            pen.underline = false;
+          } else if (p == 25) {
+            pen.blink = false;
+          } else if (p == 27) {
+            pen.reverse = false;
+          } else if (p >= 30 && p <= 37) {
+            pen.fg = p - 30;
+          } else if (p >= 90 && p <= 97) {
+            pen.fg = p - 90 + 8;
+          } else if (p == 39) {
+            pen.fg = -1;
+          } else if (p >= 40 && p <= 47) {
+            pen.bg = p - 40;
+          } else if (p >= 100 && p <= 107) {
+            pen.bg = p - 100 + 8;
+          } else if (p == 49) {
+            pen.bg = -1;
+          } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
+            (p == 38 ? pen.fg : pen.bg) = params[k + 2];
+            k += 2;
+          }
+        }
+      }
+      i = end + 1;
+      continue;
+    }
+    size_t len = 1;
+    if (c >= 0xF0)
+      len = 4;
+    else if (c >= 0xE0)
+      len = 3;
+    else if (c >= 0xC0)
+      len = 2;
+    PaneCell cell = pen;
+    cell.glyph = text.substr(i, len);
+    screen.back().push_back(cell);
+    i += len;
+  }
+  return screen;
+}
+
+std::string Utf8(char32_t cp) {
+  std::string s;
+  AppendUtf8(s, cp);
+  return s;
+}
+
+// A tmux server of the test's own with one pane running the probe.
+class Pane {
+ public:
+  struct Options {
+    std::string term = "tmux-256color";
+    std::string lang = "C.UTF-8";
+    std::string args;
+    std::string env;  // more "export" lines for the pane's shell
+    int cols = 80, rows = 25;
+  };
+
+  Pane() {
+    static int counter = 0;
+    server_ = "vpterm-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
+    dir_ = fs::temp_directory_path() / server_;
+    fs::create_directories(dir_);
+  }
+  ~Pane() {
+    const std::string socket = Tmux("display-message -p '#{socket_path}'");
+    RunShell("timeout 10 env -u TMUX tmux -L " + server_ + " kill-server");
+    // The server leaves its socket behind.
+    std::error_code ec;
+    if (socket.size() > 1) fs::remove(socket.substr(0, socket.size() - 1), ec);
+    fs::remove_all(dir_, ec);
+  }
+  Pane(const Pane&) = delete;
+  Pane& operator=(const Pane&) = delete;
+
+  std::string Tmux(const std::string& args) const {
+    return RunShell("timeout 10 env -u TMUX tmux -L " + server_ + " -f /dev/null " + args).out;
+  }
+
+  void Start(const Options& o) {
+    const std::string d = dir_.string();
+    std::ofstream script(dir_ / "run.sh");
+    script << "stty -g > " << d << "/stty.before\n"
+           << "export TERM=" << o.term << " LANG=" << o.lang << "\n"
+           << "unset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR\n"
+           << o.env << "\n"
+           << "timeout --foreground 120 " << kProbe << " --pid-file " << d << "/pid " << o.args
+           << "\n"
+           << "echo \"[exit $?]\"\n"
+           << "stty -g > " << d << "/stty.after\n"
+           << "exec sleep 120\n";
+    script.close();
+    Tmux("new-session -d -s vp -x " + std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
+         " " + Quote("sh " + d + "/run.sh") + " \\; set-option -s escape-time 0");
+  }
+
+  std::string Screen() const { return Tmux("capture-pane -p -N -t vp"); }
+  PaneScreen Cells() const { return ParseCapture(Tmux("capture-pane -p -e -N -t vp")); }
+  std::string Format(const std::string& f) const {
+    std::string s = Tmux("display-message -p -t vp " + Quote(f));
+    while (!s.empty() && s.back() == '\n') s.pop_back();
+    return s;
+  }
+  // One key at a time: a tmux key name (Up, F1, C-a, M-x, ...), or literal text.
+  void Key(const std::string& name) const { Tmux("send-keys -t vp " + name); }
+  void Text(const std::string& text) const { Tmux("send-keys -t vp -l " + Quote(text)); }
+  void Bytes(const std::vector<int>& bytes) const {
+    std::string hex;
+    char b[4];
+    for (int v : bytes) {
+      std::snprintf(b, sizeof b, "%02x", v & 0xff);
+      hex += std::string(" ") + b;
+    }
+    Tmux("send-keys -t vp -H" + hex);
+  }
+  // A mouse report in the encoding of TERM=tmux-256color (kmous=\E[M): the
+  // button code, then the 1-based column and row, each plus 32.
+  void Mouse(int code, int col, int row) const {
+    Bytes({0x1b, '[', 'M', 32 + code, 32 + col, 32 + row});
+  }
+  void Resize(int cols, int rows) const {
+    Tmux("resize-window -t vp -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
+
+  // Polls the screen until pred holds; false at the deadline.
+  bool WaitFor(const std::function<bool(const std::string&)>& pred,
+               std::chrono::milliseconds deadline = kDeadline) const {
+    const auto end = std::chrono::steady_clock::now() + deadline;
+    for (;;) {
+      if (pred(Screen())) return true;
+      if (std::chrono::steady_clock::now() > end) return false;
+      std::this_thread::sleep_for(30ms);
+    }
+  }
+  bool WaitForText(const std::string& text) const {
+    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
+  }
+
+  int Pid() const {
+    int pid = 0;
+    const auto end = std::chrono::steady_clock::now() + kDeadline;
+    while (pid == 0 && std::chrono::steady_clock::now() < end) {
+      std::ifstream(dir_ / "pid") >> pid;
+      if (pid == 0) std::this_thread::sleep_for(30ms);
+    }
+    return pid;
+  }
+  std::string File(const std::string& name) const {
+    std::ifstream in(dir_ / name);
+    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  }
+
+ private:
+  std::string server_;
+  fs::path dir_;
+};
+
+class TerminalEndToEnd : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (RunShell("tmux -V").status != 0)
+      GTEST_FAIL()
+          << "tmux is needed for these tests (the Debian package tmux; make deps installs it)";
+    ASSERT_TRUE(fs::exists(kProbe)) << kProbe << " is not built";
+  }
+
+  // Starts the probe and waits for its first screen.
+  void Start(const Pane::Options& o = {}) {
+    pane.Start(o);
+    ASSERT_TRUE(pane.WaitForText("#1 mouse driver")) << pane.Screen();
+  }
+
+  // Types one key and waits for the probe's log line about it.
+  void Type(const std::string& key, bool literal, const std::string& logged) {
+    ++events;
+    if (literal) {
+      pane.Text(key);
+    } else {
+      pane.Key(key);
+    }
+    const std::string line = "#" + std::to_string(events) + " " + logged + " ";
+    EXPECT_TRUE(pane.WaitForText(line)) << "after " << key << ", wanted \"" << line << "\":\n"
+                                        << pane.Screen();
+  }
+
+  Pane pane;
+  int events = 1;  // the probe's log lines so far
+};
+
+// ---- glyphs and colours ---------------------------------------------------
+
+struct ColourCase {
+  const char* name;
+  const char* term;
+  const char* args;
+  const char* env;
+};
+
+void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
+
+class GlyphsAndColours : public TerminalEndToEnd, public testing::WithParamInterface<ColourCase> {};
+
+TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
+  const ColourCase& c = GetParam();
+  Pane::Options o;
+  o.term = c.term;
+  o.args = c.args;
+  o.env = c.env;
+  Start(o);
+  pane.Text("g");
+  ASSERT_TRUE(pane.WaitForText("attributes")) << pane.Screen();
+  const PaneScreen screen = pane.Cells();
+  ASSERT_GE(screen.size(), 25u);
+  const bool mono =
+      std::string(c.args) == "--mono" || std::string(c.env).find("NO_COLOR") != std::string::npos;
+  const bool eight = std::string(c.term) == "screen";
+  for (int code = 0; code < 256; ++code) {
+    const auto row = static_cast<size_t>(2 + code / 16);
+    const auto glyph_col = static_cast<size_t>(2 + code % 16);
+    const size_t attr_col = glyph_col + 30;
+    ASSERT_GT(screen[row].size(), attr_col) << "row " << row;
+    // The glyph grid: code page 866 in UTF-8, light grey on black.
+    EXPECT_EQ(screen[row][glyph_col].glyph, Utf8(GlyphFor(static_cast<uint8_t>(code))))
+        << "code " << code;
+    // The attribute grid: '#' in attribute `code`.
+    const PaneCell& cell = screen[row][attr_col];
+    const int ink = code & 15, paper = (code >> 4) & 7;
+    const bool blink = (code & 0x80) != 0;
+    SCOPED_TRACE("attribute " + std::to_string(code));
+    if (mono) {
+      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kSixteen, true, 0);
+      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
+      if (s.blank) continue;
+      EXPECT_EQ(cell.fg, -1);
+      EXPECT_EQ(cell.bg, -1);
+      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
+      EXPECT_EQ(cell.underline, (s.flags & kUnderline) != 0);
+      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
+      EXPECT_EQ(cell.blink, blink);
+    } else if (eight) {
+      EXPECT_EQ(cell.bg, TerminalColour(paper));
+      EXPECT_EQ(cell.blink, blink);
+      if ((code & 0x77) == 0x77) continue;  // grey on grey: a blank of that paper
+      EXPECT_EQ(cell.glyph, "#");
+      EXPECT_EQ(cell.fg, TerminalColour(ink & 7));
+      EXPECT_EQ(cell.bold, (ink & 8) != 0);
+    } else {
+      EXPECT_EQ(cell.glyph, "#");
+      EXPECT_EQ(cell.fg, TerminalColour(ink));
+      EXPECT_EQ(cell.bg, TerminalColour(paper));
+      EXPECT_EQ(cell.blink, blink);
+      EXPECT_FALSE(cell.bold);
+    }
+  }
+  // The spot checks of a few well-known ones, independent of the tables.
+  if (!mono && !eight) {
+    EXPECT_EQ(screen[2 + 0x1E / 16][32 + 0x1E % 16].fg, 11);  // yellow ink
+    EXPECT_EQ(screen[2 + 0x1E / 16][32 + 0x1E % 16].bg, 4);   // on blue paper
+    EXPECT_EQ(screen[2 + 0x4F / 16][32 + 0x4F % 16].bg, 1);   // red paper
+  }
+  if (mono) {
+    EXPECT_TRUE(screen[2 + 0x70 / 16][32].reverse);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Terminals, GlyphsAndColours,
+    testing::Values(ColourCase{"SixteenColours", "tmux-256color", "", ""},
+                    ColourCase{"EightColours", "screen", "", ""},
+                    ColourCase{"Mono", "tmux-256color", "--mono", ""},
+                    ColourCase{"NoColor", "tmux-256color", "", "export NO_COLOR=1"}),
+    [](const testing::TestParamInfo<ColourCase>& p) { return std::string(p.param.name); });
+
+// ---- keyboard -------------------------------------------------------------
+
+TEST_F(TerminalEndToEnd, KeysReachTheProgramAsPcKeys) {
+  Start();
+  struct K {
+    const char* key;
+    bool literal;
+    const char* logged;
+  };
+  const K keys[] = {
+      {"a", true, "key 97"},        {"Enter", false, "key 13"},   {"Escape", false, "key 27"},
+      {"BSpace", false, "key 8"},   {"Tab", false, "key 9"},      {"C-a", false, "key 1"},
+      {"C-c", false, "key 3"},      {"Up", false, "key 0 72"},    {"Down", false, "key 0 80"},
+      {"Left", false, "key 0 75"},  {"Right", false, "key 0 77"}, {"Home", false, "key 0 71"},
+      {"End", false, "key 0 79"},   {"PPage", false, "key 0 73"}, {"NPage", false, "key 0 81"},
+      {"IC", false, "key 0 82"},    {"DC", false, "key 0 83"},    {"F1", false, "key 0 59"},
+      {"F10", false, "key 0 68"},   {"F12", false, "key 0 134"},  {"S-F1", false, "key 0 84"},
+      {"C-Up", false, "key 0 141"}, {"M-x", false, "key 0 45"},   {"ж", true, "key 166"},
+      {"Ё", true, "key 240"},       {"Escape", false, "key 27"},
+  };
+  for (const K& k : keys) Type(k.key, k.literal, k.logged);
+}
+
+// Home and End are not in the pane's terminfo entry for xterm-256color inside
+// tmux; the fallback table gives them.
+TEST_F(TerminalEndToEnd, HomeAndEndUnderAnotherTerm) {
+  Pane::Options o;
+  o.term = "xterm-256color";
+  Start(o);
+  Type("Home", false, "key 0 71");
+  Type("End", false, "key 0 79");
+  Type("C-Left", false, "key 0 115");
+}
+
+// Under a locale that is not UTF-8 the program's character handling becomes
+// C.UTF-8: the frame and the Russian texts show, and Cyrillic typing works.
+TEST_F(TerminalEndToEnd, PlainCLocaleStillShowsAndReadsUtf8) {
+  Pane::Options o;
+  o.lang = "C";
+  Start(o);
+  EXPECT_NE(pane.Screen().find("╔═══"), std::string::npos) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("ожидание"), std::string::npos) << pane.Screen();
+  Type("я", true, "key 239");
+}
+
+// ---- mouse ----------------------------------------------------------------
+
+TEST_F(TerminalEndToEnd, ClicksMotionAndTheWheelReachTheMouseDriver) {
+  Start();
+  pane.Mouse(0, 10, 5);  // left press: the first report only places the pointer
+  pane.Mouse(3, 10, 5);  // release
+  ASSERT_TRUE(pane.WaitForText("#3 buttons 0")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("#2 buttons 1"), std::string::npos) << pane.Screen();
+  pane.Mouse(32 + 3, 13, 5);  // motion with no button, three columns right
+  ASSERT_TRUE(pane.WaitForText("mouse buttons 0 x 344 y 100")) << pane.Screen();
+  pane.Mouse(65, 13, 5);  // wheel down: two rows
+  ASSERT_TRUE(pane.WaitForText("mouse buttons 0 x 344 y 116")) << pane.Screen();
+  pane.Mouse(2, 13, 5);  // right press
+  ASSERT_TRUE(pane.WaitForText("#4 buttons 2")) << pane.Screen();
+  pane.Mouse(32 + 2, 11, 6);  // motion while held: the button stays down
+  ASSERT_TRUE(pane.WaitForText("mouse buttons 2 x 328 y 124")) << pane.Screen();
+  pane.Text("r");  // function 4 re-centres the pointer
+  ASSERT_TRUE(pane.WaitForText("mouse re-centred")) << pane.Screen();
+  pane.Mouse(3, 11, 6);
+  ASSERT_TRUE(pane.WaitForText("mouse buttons 0 x 319 y 99")) << pane.Screen();
+}
+
+TEST_F(TerminalEndToEnd, MouseActionsDoNotEndADirectKeyWait) {
+  Start();
+  Type("w", true, "key 119");
+  ASSERT_TRUE(pane.WaitForText("#3 waiting for a key")) << pane.Screen();
+  events = 3;
+  pane.Mouse(0, 40, 12);
+  pane.Mouse(32 + 3, 45, 12);
+  pane.Mouse(32 + 3, 45, 15);
+  pane.Mouse(3, 45, 15);
+  pane.Mouse(64, 45, 15);  // wheel up
+  // Give the reports time to arrive; the wait must go on.
+  EXPECT_FALSE(
+      pane.WaitFor([](const std::string& s) { return s.find("#4") != std::string::npos; }, 500ms))
+      << pane.Screen();
+  Type("z", true, "wait ended by key 122");
+  // The reports went to the mouse driver: read after the wait, in order.
+  ASSERT_TRUE(pane.WaitForText("#6 buttons 0")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("#5 buttons 1"), std::string::npos) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForText("mouse buttons 0 x 360 y 108")) << pane.Screen();
+}
+
+// ---- size -----------------------------------------------------------------
+
+TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
+  Start();
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.WaitForText("Terminal too small: 60x20")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("80x25"), std::string::npos);
+  EXPECT_EQ(pane.Screen().find("╔"), std::string::npos) << pane.Screen();
+  pane.Text("a");  // the program goes on meanwhile: seen after the recovery
+  pane.Resize(100, 30);
+  ASSERT_TRUE(pane.WaitForText("#2 key 97")) << pane.Screen();
+  // Centred: two rows and ten columns of margin.
+  const PaneScreen centred = pane.Cells();
+  ASSERT_GT(centred.size(), 2u);
+  ASSERT_GT(centred[2].size(), 10u);
+  EXPECT_EQ(centred[2][10].glyph, "╔");
+  EXPECT_EQ(centred[2][9].glyph, " ");
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitFor([](const std::string& s) { return s.rfind("╔", 0) == 0; }))
+      << pane.Screen();
+}
+
+// ---- leaving --------------------------------------------------------------
+
+struct EndCase {
+  const char* name;
+  const char* args;
+  const char* key;  // a key that ends the probe, or nullptr
+  int signo;        // else this signal
+  int exit_code;    // as the shell reports it
+  const char* message;
+};
+
+void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
+
+class Leaving : public TerminalEndToEnd, public testing::WithParamInterface<EndCase> {};
+
+TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
+  const EndCase& c = GetParam();
+  Pane::Options o;
+  o.args = c.args;
+  Start(o);
+  const std::string before =
+      pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}");
+  EXPECT_EQ(before, "1 0 1 1");  // the session is set up as expected
+  if (c.key != nullptr) {
+    pane.Text(c.key);
+  } else {
+    const int pid = pane.Pid();
+    ASSERT_GT(pid, 0);
+    kill(pid, c.signo);
+  }
+  const std::string status = "[exit " + std::to_string(c.exit_code) + "]";
+  ASSERT_TRUE(pane.WaitForText(status)) << pane.Screen();
+  // The normal screen, the cursor shown, mouse reporting and keypad mode off,
+  // the terminal modes exactly as before.
+  EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{mouse_button_flag} "
+                        "#{mouse_standard_flag} #{keypad_cursor_flag} #{keypad_flag}"),
+            "0 1 0 0 0 0 0");
+  ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return !pane.File("stty.after").empty(); }));
+  EXPECT_EQ(pane.File("stty.after"), pane.File("stty.before"));
+  const std::string screen = pane.Screen();
+  if (c.message[0] != '\0') {
+    EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
+  }
+  // The screen unit's own output comes back on the normal screen, except
+  // after a crash (the process is gone before it could be printed).
+  if (std::string(c.key ? c.key : "") != "k") {
+    EXPECT_NE(screen.find("termprobe: проба терминала"), std::string::npos) << screen;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Paths, Leaving,
+    testing::Values(EndCase{"DosExit", "--exit 7", "q", 0, 7, ""},
+                    EndCase{"HeapOverflow", "", "b", 0, 203, "Runtime error 203: heap overflow."},
+                    EndCase{"Exception", "", "x", 0, 70, "termprobe: internal error: the probe"},
+                    EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
+                    EndCase{"Sigterm", "", nullptr, SIGTERM, 128 + SIGTERM, ""},
+                    EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
+                    EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""}),
+    [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+
+TEST_F(TerminalEndToEnd, RefusesADumbTerminal) {
+  Pane::Options o;
+  o.term = "dumb";
+  pane.Start(o);
+  ASSERT_TRUE(pane.WaitForText("[exit 2]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("termprobe: needs a full-screen terminal, and TERM is dumb"),
+            std::string::npos)
+      << pane.Screen();
+}
+
+TEST(TerminalWithoutTty, RefusesWithOneLineAndCode2) {
+  ASSERT_TRUE(fs::exists(kProbe)) << kProbe << " is not built";
+  const Shell r = RunShell("TERM=xterm " + kProbe + " < /dev/null");
+  EXPECT_EQ(r.status, 2);
+  EXPECT_EQ(r.out, "termprobe: needs a terminal: standard input and output must be a terminal\n");
+}
+
+}  // namespace
+}  // namespace vp::platform::terminal
