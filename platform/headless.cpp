@@ -188,12 +188,19 @@ uint8_t HeadlessMachine::Status(uint8_t) {
 uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
   ++printer_calls_;
   const uint8_t result = print_script_.front();
-  if (print_script_.size() > 1) {
+  const bool advanced = print_script_.size() > 1;
+  if (advanced) {
     print_script_.pop_front();
     Progress();
   }
-  if ((result & 0x01) == 0) printed_.push_back(static_cast<char>(ch));
-  Activity();
+  if ((result & 0x01) == 0) {
+    printed_.push_back(static_cast<char>(ch));
+    Activity();
+  } else if (!advanced) {
+    // The same refusal again: a poll that found nothing, like a status
+    // request, so a loop that keeps sending waits like any other.
+    IdlePoll();
+  }
   return result;
 }
 
