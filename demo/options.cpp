@@ -88,10 +88,6 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
-bool WantsMono(const DemoOptions& options, const char* no_color) {
-  return options.mono || (no_color != nullptr && no_color[0] != '\0');
-}
-
 std::string HelpText() {
   return R"(Usage: vpdemo [OPTION]...
 The demonstration program of the window package Vendaris and the menu

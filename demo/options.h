@@ -18,7 +18,7 @@ inline constexpr std::string_view kProgramVersion = "1.0.0";
 
 struct DemoOptions {
   bool fast = false;  // no waiting, no delays, no write pacing
-  bool mono = false;  // BIOS video mode 7
+  bool mono = false;  // BIOS video mode 7 (the terminal machine adds NO_COLOR)
   platform::PrinterSettings printer;
   std::string record_file;                 // DEF records every key answer into it (DemoMode 1)
   std::string play_file;                   // DEF plays this recording back (DemoMode 2)
@@ -37,9 +37,6 @@ struct CommandLine {
 // "--name=value" are both accepted. --help and --version win over everything
 // after them; the first bad argument is the one reported.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
-
-// Monochrome when asked for, or when NO_COLOR is set to a non-empty value.
-bool WantsMono(const DemoOptions& options, const char* no_color);
 
 std::string HelpText();
 std::string VersionText();

@@ -13,7 +13,8 @@ namespace vp::demo {
 
 inline constexpr int kHeapOverflowError = 203;
 
-// "Runtime error 100 at 0000:0000." for error 100.
+// "Runtime error 30: read fault." for error 30: the words the terminal
+// machine also uses for error 203, "Runtime error 203: heap overflow."
 std::string RunTimeErrorText(int code);
 
 // Writes the report at the cursor, on a line of its own, and ends the program

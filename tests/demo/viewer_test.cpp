@@ -233,7 +233,7 @@ TEST(DocumentViewer, ErrorAtTheEndOfFileTestIsARunTimeError) {
   });
   EXPECT_EQ(s.Run(), platform::kDosReadFault);
   const std::string& out = s.machine().crt().transcript();
-  const std::string report = "Runtime error 30 at 0000:0000.\n";
+  const std::string report = "Runtime error 30: read fault.\n";
   ASSERT_GE(out.size(), report.size());
   EXPECT_EQ(out.substr(out.size() - report.size()), report);
 }
