@@ -96,8 +96,11 @@ valgrind: all
 	    "$$p" --gtest_brief=1; \
 	done
 
+# The benchmarks also measure the real program: build/vpdemo is built first.
 bench: deps
 	@[ -f bench/CMakeLists.txt ] || { echo "make bench: bench/ has no benchmarks yet" >&2; exit 1; }
+	$(call configure,debug)
+	[ ! -f demo/app/main.cpp ] || cmake --build --preset debug -j $(JOBS) --target vpdemo
 	$(call configure,bench)
 	cmake --build --preset bench -j $(JOBS)
 	@progs=$$(find build-bench/bench -maxdepth 1 -type f -executable 2>/dev/null | sort); \
