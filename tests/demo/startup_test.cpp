@@ -52,7 +52,8 @@ TEST(Startup, TitleScreenNoticeBoxMainMenuAndHints) {
     EXPECT_EQ(m.Attr(68, kHintRow2), 0x31);  // 59 characters and no more
 
     EXPECT_EQ(s.program().windows().windows_in_slot(31), 1u);
-    Type(m, {{kEnter}});  // ОКНА
+    EXPECT_EQ(s.program().windows().windows_in_slot(2), 1u);  // the show's windows are gone
+    Type(m, {{kEnter}});                                      // ОКНА
   });
   s.Choose(kExitCommand);
   EXPECT_EQ(s.Run(), 0);
