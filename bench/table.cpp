@@ -39,12 +39,12 @@ std::string Number(double v, const char* format) {
 }
 
 void Row(const std::string& a, const std::string& b, const std::string& c) {
-  std::printf("| %s | %s | %s |\n", Pad(a, 46).c_str(), Pad(b, 14).c_str(), Pad(c, 26).c_str());
+  std::printf("| %s | %s | %s |\n", Pad(a, 52).c_str(), Pad(b, 18).c_str(), Pad(c, 28).c_str());
 }
 
 void Rule() {
-  std::printf("|%s|%s|%s|\n", std::string(48, '-').c_str(), std::string(16, '-').c_str(),
-              std::string(28, '-').c_str());
+  std::printf("|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(20, '-').c_str(),
+              std::string(30, '-').c_str());
 }
 
 }  // namespace
@@ -85,6 +85,10 @@ void PrintTable(const std::vector<CoreFigure>& core, const std::optional<Program
       Number(static_cast<double>(p.rest_bytes), "%.0f bytes written"));
   Row("peak resident memory", Number(static_cast<double>(p.peak_rss_kb) / 1024.0, "%.1f MiB"), "");
   std::printf("\nprogram: %s, ended by ВЫХОД with %s\n", p.program.c_str(), p.exit.c_str());
+  std::printf(
+      "lower bound: the cells that changed on the headless machine, each as its glyph's UTF-8\n"
+      "bytes, with no colours and no cursor moves; a run of blanks sent as one erase-characters\n"
+      "sequence can come in below it.\n");
 }
 
 }  // namespace vp::bench
