@@ -7,7 +7,7 @@
 #   make valgrind    run the test programs under valgrind
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
-#   make soak        run the long-running tests (CTest label "soak"), left out of make test
+#   make soak        the robustness tests with SOAK_EVENTS random events (default 100000)
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -19,6 +19,7 @@ MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
+SOAK_EVENTS ?= 100000
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
@@ -117,8 +118,10 @@ fuzz: deps
 	  echo "== $$p"; "$$p" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/; \
 	done
 
+# The robustness tests with a long run of random input (VP_MONKEY_EVENTS events).
 soak: all
-	ctest --test-dir build -L soak -j $(JOBS) --output-on-failure --no-tests=error
+	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests yet" >&2; exit 1; }
+	VP_MONKEY_EVENTS=$(SOAK_EVENTS) build/tests/test_robustness
 
 clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz)
