@@ -128,7 +128,10 @@ std::string DosName(const std::string& native_name) {
 std::string Dos::CurrentDirectory(uint8_t) {
   std::error_code ec;
   const fs::path cwd = fs::current_path(ec);
-  if (ec) return {};
+  // A current directory that was removed has no path any more; "." still
+  // names it (and finds nothing in it), where an empty string would turn a
+  // search of "\*.*" into one of the root directory.
+  if (ec) return ".";
   return Utf8ToCp866(cwd.native(), '?');
 }
 

@@ -115,6 +115,7 @@ class Dos {
   // Current directory of a drive (0 the default) as DOS gives it: a CP866
   // path without the drive letter's colon... on this platform the native path
   // converted to CP866 ("?" for characters CP866 lacks). Long paths are kept whole.
+  // A current directory that has been removed gives ".".
   virtual std::string CurrentDirectory(uint8_t drive);
   // Find-first with an attribute mask; the pattern is a directory path plus a
   // mask with the DOS wildcards * and ? ("*.*" matches every name, with a dot
