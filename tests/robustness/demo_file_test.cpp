@@ -1,0 +1,132 @@
+// DEF's demonstration file when it goes wrong: a recording cut short, a
+// recording that cannot be written (/dev/full), and a byte other than 0 and 1
+// where a key test reads. Each ends the program with its message and exit
+// code 1; a whole recording plays back to the end.
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <iterator>
+#include <string>
+
+#include "demo/options.h"
+#include "fixture.h"
+#include "platform/cp866.h"
+#include "program_run.h"
+
+namespace vp::robustness {
+namespace {
+
+namespace fs = std::filesystem;
+
+constexpr int kFiles = 4;
+constexpr int kExit = 8;
+constexpr uint8_t kDown = 80;
+constexpr uint8_t kIns = 82;
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// Starts DEF's demonstration mode as the program's command line does.
+void StartDemo(ProgramRun& run, const demo::DemoOptions& options) {
+  ASSERT_EQ(demo::StartDemoMode(run.program().def(), options), "");
+}
+
+// Records a session: the file list with a mark, then ВЫХОД.
+std::string Record(const TempDir& dir) {
+  demo::DemoOptions options;
+  options.record_file = (dir / "session.rec").string();
+  ProgramRun run;
+  StartDemo(run, options);
+  run.Choose(kFiles);
+  run.Then([](HeadlessMachine& m) {
+    m.Special(kDown);
+    m.Special(kIns);
+    m.Key(kEsc);
+  });
+  run.Choose(kExit);
+  const auto r = run.Run();
+  EXPECT_TRUE(r.error.empty()) << r.error;
+  EXPECT_EQ(r.exit_code, 0);
+  run.program().def().demo_file.Close();
+  return ReadAll(dir / "session.rec");
+}
+
+struct Played {
+  ProgramRun::Result result;
+  bool read_error_shown = false;
+  std::string screen;
+};
+
+Played Play(const TempDir& dir, const std::string& bytes) {
+  dir.Write("play.rec", bytes);
+  demo::DemoOptions options;
+  options.play_file = (dir / "play.rec").string();
+  options.playback_delay = 0;
+  ProgramRun run;
+  StartDemo(run, options);
+  Played p;
+  p.result = run.Run();
+  p.read_error_shown = OnScreen(run.machine(), "Ошибка чтения демонстрационного файла");
+  p.screen = run.machine().Screen();
+  return p;
+}
+
+TEST(DemoFile, WholeRecordingPlaysBackAndEveryCutOneFailsToRead) {
+  TempDir dir(/*enter=*/true);
+  dir.Write("A.TXT", "a");
+  dir.Write("B.TXT", "b");
+  const std::string recording = Record(dir);
+  ASSERT_GT(recording.size(), 8u);
+
+  const Played whole = Play(dir, recording);
+  EXPECT_EQ(whole.result.exit_code, 0) << whole.result.error << whole.screen;
+  EXPECT_FALSE(whole.read_error_shown);
+
+  for (size_t cut : {size_t{0}, size_t{1}, recording.size() / 2, recording.size() - 1}) {
+    SCOPED_TRACE("cut after " + std::to_string(cut) + " of " + std::to_string(recording.size()));
+    const Played p = Play(dir, recording.substr(0, cut));
+    EXPECT_EQ(p.result.exit_code, 1) << p.result.error;
+    EXPECT_TRUE(p.read_error_shown) << p.screen;
+  }
+}
+
+TEST(DemoFile, ForeignByteWhereAKeyTestReadsIsASynchronisationError) {
+  TempDir dir(/*enter=*/true);
+  std::string recording = Record(dir);
+  // The first key is an arrow: 0 from the key read, then the key test's 1.
+  ASSERT_EQ(recording.substr(0, 2), std::string("\0\1", 2));
+  recording[1] = 'A';
+
+  dir.Write("play.rec", recording);
+  demo::DemoOptions options;
+  options.play_file = (dir / "play.rec").string();
+  options.playback_delay = 0;
+  ProgramRun run;
+  StartDemo(run, options);
+  const auto r = run.Run();
+  EXPECT_EQ(r.exit_code, 1) << r.error;
+  // The diagnostic goes to the main menu's small text window and scrolls
+  // there: the screen unit's transcript holds all of it.
+  const std::string& said = run.machine().crt().transcript();
+  EXPECT_NE(said.find(Utf8ToCp866("Ошибка синхронизации #2, модуль DEF")), std::string::npos);
+  EXPECT_TRUE(OnScreen(run.machine(), "Ch = A  65")) << run.machine().Screen();
+  EXPECT_EQ(run.machine().bells(), 1u);
+}
+
+TEST(DemoFile, RecordingOntoAFullDiskStopsAtTheFirstKey) {
+  demo::DemoOptions options;
+  options.record_file = "/dev/full";
+  ProgramRun run;
+  StartDemo(run, options);
+  run.Then([](HeadlessMachine& m) { m.Special(kRight); });
+  const auto r = run.Run();
+  EXPECT_EQ(r.exit_code, 1) << r.error;
+  EXPECT_TRUE(OnScreen(run.machine(), "Ошибка записи демонстрационного файла"))
+      << run.machine().Screen();
+  EXPECT_FALSE(run.program().def().demo_file.is_open());
+}
+
+}  // namespace
+}  // namespace vp::robustness
