@@ -19,6 +19,10 @@ constexpr uint8_t kEsc = 27;
 constexpr uint8_t kMenuMaxColumn = 54;
 constexpr uint8_t kMenuMaxRow = 19;
 
+// Kept out of the AskUntil template: clang 14 leaves a _cp literal inside a
+// function template undefined at link time.
+constexpr auto kInvalidValue = "Недопустмое значение"_cp;
+
 std::string InstructionLine3() {
   std::string s = "Для управления меню используйте : "_cp;
   s += "  ";
@@ -37,7 +41,7 @@ bool DemoProgram::AskUntil(LinesState& st, std::string_view prompt, uint8_t& val
     AskNumber(st, prompt, value);
     if (st.abandoned) return false;
     if (ok(value)) return true;
-    AlarmBox(w_, 10, 20, "Недопустмое значение"_cp);
+    AlarmBox(w_, 10, 20, kInvalidValue);
   }
 }
 

@@ -13,7 +13,6 @@ namespace {
 constexpr int kFirstItemRow = 9;
 constexpr int kItemCol = 30;
 constexpr int kMarkCol = 26;
-constexpr int kTriangleCol = 29;
 constexpr uint8_t kItemHighlight = 0x4E;
 
 std::string Name(int n) {
