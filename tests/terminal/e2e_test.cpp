@@ -151,7 +151,11 @@ class Pane {
     std::string term = "tmux-256color";
     std::string lang = "C.UTF-8";
     std::string args;
-    std::string env;  // more "export" lines for the pane's shell
+    std::string env;       // more "export" lines for the pane's shell
+    std::string launcher;  // a command that starts the probe ("setsid -w")
+    // Job control in the pane's shell: a stopped probe is reported, and the
+    // shell continues it (fg) when Enter is typed.
+    bool job_control = false;
     int cols = 80, rows = 25;
   };
 
@@ -162,11 +166,10 @@ class Pane {
     fs::create_directories(dir_);
   }
   ~Pane() {
-    const std::string socket = Tmux("display-message -p '#{socket_path}'");
     RunShell("timeout 10 env -u TMUX tmux -L " + server_ + " kill-server");
     // The server leaves its socket behind.
     std::error_code ec;
-    if (socket.size() > 1) fs::remove(socket.substr(0, socket.size() - 1), ec);
+    if (!socket_.empty()) fs::remove(socket_, ec);
     fs::remove_all(dir_, ec);
   }
   Pane(const Pane&) = delete;
@@ -178,19 +181,26 @@ class Pane {
 
   void Start(const Options& o) {
     const std::string d = dir_.string();
+    const std::string probe = kProbe + " --pid-file " + d + "/pid " + o.args;
     std::ofstream script(dir_ / "run.sh");
     script << "stty -g > " << d << "/stty.before\n"
            << "export TERM=" << o.term << " LANG=" << o.lang << "\n"
            << "unset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR\n"
-           << o.env << "\n"
-           << "timeout --foreground 120 " << kProbe << " --pid-file " << d << "/pid " << o.args
-           << "\n"
-           << "echo \"[exit $?]\"\n"
+           << o.env << "\n";
+    if (o.job_control) {
+      script << "set -m\n" << probe << "\necho \"[stopped $?]\"\nread _\nfg\n";
+    } else {
+      script << "timeout --foreground 120 " << o.launcher << " " << probe << "\n";
+    }
+    script << "echo \"[exit $?]\"\n"
            << "stty -g > " << d << "/stty.after\n"
            << "exec sleep 120\n";
     script.close();
+    const std::string shell = o.job_control ? "bash " : "sh ";
     Tmux("new-session -d -s vp -x " + std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
-         " " + Quote("sh " + d + "/run.sh") + " \\; set-option -s escape-time 0");
+         " " + Quote(shell + d + "/run.sh") + " \\; set-option -s escape-time 0");
+    socket_ = Tmux("display-message -p '#{socket_path}'");
+    while (!socket_.empty() && socket_.back() == '\n') socket_.pop_back();
   }
 
   std::string Screen() const { return Tmux("capture-pane -p -N -t vp"); }
@@ -251,6 +261,7 @@ class Pane {
 
  private:
   std::string server_;
+  std::string socket_;
   fs::path dir_;
 };
 
@@ -480,6 +491,34 @@ TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
       << pane.Screen();
 }
 
+TEST_F(TerminalEndToEnd, WithoutMouseSupportThereIsNoDriver) {
+  Pane::Options o;
+  o.term = "vt100";  // no mouse in its terminfo entry
+  pane.Start(o);
+  ASSERT_TRUE(pane.WaitForText("#1 mouse driver: no")) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{mouse_any_flag} #{mouse_standard_flag}"), "0 0");
+}
+
+// ---- suspending ------------------------------------------------------------
+
+TEST_F(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
+  Pane::Options o;
+  o.job_control = true;
+  Start(o);
+  Type("a", true, "key 97");
+  pane.Key("C-z");
+  ASSERT_TRUE(pane.WaitForText("[stopped 148]")) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag}"), "0 1 0");
+  pane.Key("Enter");  // the shell continues the probe
+  // The whole screen again, with any-event mouse tracking back on.
+  ASSERT_TRUE(pane.WaitForText("#2 key 97")) << pane.Screen();
+  EXPECT_TRUE(pane.WaitForText("╔═══")) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+  Type("z", true, "key 122");  // the keyboard works after resuming
+  pane.Text("q");
+  ASSERT_TRUE(pane.WaitForText("[exit 0]")) << pane.Screen();
+}
+
 // ---- leaving --------------------------------------------------------------
 
 struct EndCase {
@@ -540,6 +579,22 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
                     EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+
+// A terminal that goes away (here one that the probe does not even have as
+// its controlling terminal, so that no SIGHUP comes) ends the program: it
+// does not spin on reads that fail for ever.
+TEST_F(TerminalEndToEnd, AHangUpEndsTheProgram) {
+  Pane::Options o;
+  o.launcher = "setsid -w";
+  Start(o);
+  const int pid = pane.Pid();
+  ASSERT_GT(pid, 0);
+  pane.Tmux("kill-pane -t vp");
+  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
+    std::this_thread::sleep_for(30ms);
+  EXPECT_NE(kill(pid, 0), 0) << "the probe still runs after its terminal went away";
+}
 
 TEST_F(TerminalEndToEnd, RefusesADumbTerminal) {
   Pane::Options o;
