@@ -22,34 +22,34 @@ std::string Cut79(std::string_view text) {
   return std::string(text.substr(0, std::min(text.size(), kMaxText)));
 }
 
+// Every fatal message starts on a screen cleared in the attribute of the
+// moment and is written in white on black.
+void ClearForMessage(platform::ScreenUnit& crt) {
+  crt.ClrScr();
+  crt.TextColor(15);
+  crt.TextBackground(0);
+}
+
+// The message of a failed write or read of the demonstration file.
+void FileErrorMessage(platform::ScreenUnit& crt, std::string_view what) {
+  ClearForMessage(crt);
+  crt.WriteLn();
+  crt.Write(what);
+  crt.Write(" демонстрационного файла"_cp);
+  crt.WriteLn();
+  crt.WriteLn();
+}
+
 }  // namespace
 
+// The settings, the pending keys and the mouse keys start from their member
+// defaults; the start-up only looks for the mouse and puts its pointer at rest.
 Def::Def(platform::Platform pc) : pc_(pc) {
-  context_.clear();
-  help_text.clear();
-  demo_mode = 0;
-  playback_delay = 350;
-
   mouse_present_ = pc_.mouse.Reset() != 0;
-
-  pending_first_ = 0;
-  pending_second_ = 0;
-  first_pending_ = false;
-  second_pending_ = false;
-  left_was_down_ = false;
-  right_was_down_ = false;
-
   if (mouse_present_) {
     pc_.mouse.HidePointer();
     pc_.mouse.SetPosition(kRestX, kRestY);
   }
-
-  left_button_ = {13, 0};
-  right_button_ = {0, 82};
-  move_right_ = {0, 77};
-  move_left_ = {0, 75};
-  move_up_ = {0, 72};
-  move_down_ = {0, 80};
 }
 
 void Def::SetContext(std::string_view text) { context_ = Cut79(text); }
@@ -197,39 +197,21 @@ void Def::End(int code) {
 }
 
 void Def::FailWrite() {
-  platform::ScreenUnit& crt = pc_.crt;
-  crt.ClrScr();
-  crt.TextColor(15);
-  crt.TextBackground(0);
-  crt.WriteLn();
-  crt.Write("Ошибка записи"_cp);
-  crt.Write(" демонстрационного файла"_cp);
-  crt.WriteLn();
-  crt.WriteLn();
+  FileErrorMessage(pc_.crt, "Ошибка записи"_cp);
   demo_file.Close();
   aux_file.Close();
   End(1);
 }
 
 void Def::FailRead() {
-  platform::ScreenUnit& crt = pc_.crt;
-  crt.ClrScr();
-  crt.TextColor(15);
-  crt.TextBackground(0);
-  crt.WriteLn();
-  crt.Write("Ошибка чтения"_cp);
-  crt.Write(" демонстрационного файла"_cp);
-  crt.WriteLn();
-  crt.WriteLn();
+  FileErrorMessage(pc_.crt, "Ошибка чтения"_cp);
   demo_file.Close();
   End(1);
 }
 
 void Def::FailSync(uint8_t byte) {
   platform::ScreenUnit& crt = pc_.crt;
-  crt.ClrScr();
-  crt.TextColor(15);
-  crt.TextBackground(0);
+  ClearForMessage(crt);
   crt.WriteChar(7);
   crt.WriteLn();
   crt.Write("Ошибка синхронизации #2, модуль DEF"_cp);
@@ -250,9 +232,7 @@ void Def::FailSync(uint8_t byte) {
 void Def::Interrupted() {
   platform::ScreenUnit& crt = pc_.crt;
   crt.Window(1, 1, 80, 25);
-  crt.ClrScr();
-  crt.TextColor(15);
-  crt.TextBackground(0);
+  ClearForMessage(crt);
   crt.WriteLn();
   crt.Write("Прерывание демонстрационной версии"_cp);
   crt.WriteLn();
