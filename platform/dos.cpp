@@ -1,5 +1,6 @@
 #include "platform/dos.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -7,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <memory>
 #include <system_error>
 
 #include "platform/cp866.h"
@@ -22,6 +24,26 @@ constexpr size_t kMaxTextLine = 255;
 constexpr uint8_t kEofChar = 0x1A;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
+
+// Calls fn(name, directory descriptor) for every entry of dir but "." and
+// "..". The C library reads the directory because std::filesystem's
+// directory iterator ends the process (std::terminate) when the heap runs
+// out while it steps; here a std::bad_alloc reaches the caller. False when
+// the directory cannot be opened or read.
+template <typename Fn>
+bool ForEachName(const fs::path& dir, Fn fn) {
+  DIR* d = ::opendir(dir.c_str());
+  if (d == nullptr) return false;
+  const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
+  for (;;) {
+    errno = 0;
+    const dirent* e = ::readdir(d);
+    if (e == nullptr) return errno == 0;
+    const std::string_view name = e->d_name;
+    if (name == "." || name == "..") continue;
+    fn(e->d_name, ::dirfd(d));
+  }
+}
 
 uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
 
@@ -157,10 +179,9 @@ fs::path Dos::NativePath(const std::string& cp866_name) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string wanted = path.filename().native();
   std::vector<std::string> candidates;
-  for (fs::directory_iterator it(dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string n = it->path().filename().native();
-    if (SameIgnoringCase(n, wanted)) candidates.push_back(n);
-  }
+  ForEachName(dir, [&](const char* n, int) {
+    if (SameIgnoringCase(n, wanted)) candidates.emplace_back(n);
+  });
   if (candidates.empty()) return path;
   std::sort(candidates.begin(), candidates.end());
   return path.parent_path() / candidates.front();
@@ -182,19 +203,17 @@ int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
   if (ec || !fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
   if (mask.empty()) return kDosNoMoreFiles;
 
-  for (fs::directory_iterator it(rec.dir, ec), end; !ec && it != end; it.increment(ec)) {
-    const std::string name = it->path().filename().native();
-    std::error_code sec;
-    const fs::file_status st = it->status(sec);
-    if (sec) continue;
-    const bool is_dir = fs::is_directory(st);
-    if (!is_dir && !fs::is_regular_file(st)) continue;
-    if (is_dir && !(attr & kAttrDirectory)) continue;
-    if (name.front() == '.' && !(attr & kAttrHidden)) continue;
-    if (!DosMaskMatch(mask, Utf8ToCp866(name, '?'))) continue;
-    rec.matches.push_back(name);
-  }
-  if (ec) return kDosPathNotFound;
+  const bool read = ForEachName(rec.dir, [&](const char* name, int dir_fd) {
+    struct stat st {};
+    if (::fstatat(dir_fd, name, &st, 0) != 0) return;
+    const bool is_dir = S_ISDIR(st.st_mode);
+    if (!is_dir && !S_ISREG(st.st_mode)) return;
+    if (is_dir && !(attr & kAttrDirectory)) return;
+    if (name[0] == '.' && !(attr & kAttrHidden)) return;
+    if (!DosMaskMatch(mask, Utf8ToCp866(name, '?'))) return;
+    rec.matches.emplace_back(name);
+  });
+  if (!read) return kDosPathNotFound;
   std::sort(rec.matches.begin(), rec.matches.end());
   return FindNext(rec);
 }
