@@ -404,16 +404,49 @@ TEST_F(TerminalEndToEnd, KeysReachTheProgramAsPcKeys) {
   for (const K& k : keys) Type(k.key, k.literal, k.logged);
 }
 
-// Home and End are not in the pane's terminfo entry for xterm-256color inside
-// tmux; the fallback table gives them.
-TEST_F(TerminalEndToEnd, HomeAndEndUnderAnotherTerm) {
+// Sequences that the pane's terminfo entry does not describe (Home and End
+// of xterm-256color inside tmux, the modified keys of screen, tmux's F-keys
+// for TERM=linux) come through the fallback table.
+struct TermKeys {
+  const char* term;
+  std::vector<std::pair<const char*, const char*>> keys;  // tmux key name, logged text
+};
+
+void PrintTo(const TermKeys& t, std::ostream* os) { *os << t.term; }
+
+class KeysUnderOtherTerms : public TerminalEndToEnd,
+                            public testing::WithParamInterface<TermKeys> {};
+
+TEST_P(KeysUnderOtherTerms, StillGiveThePcCodes) {
   Pane::Options o;
-  o.term = "xterm-256color";
+  o.term = GetParam().term;
   Start(o);
-  Type("Home", false, "key 0 71");
-  Type("End", false, "key 0 79");
-  Type("C-Left", false, "key 0 115");
+  for (const auto& [key, logged] : GetParam().keys) Type(key, false, logged);
 }
+
+INSTANTIATE_TEST_SUITE_P(
+    Terms, KeysUnderOtherTerms,
+    testing::Values(TermKeys{"xterm-256color",
+                             {{"Home", "key 0 71"}, {"End", "key 0 79"}, {"C-Left", "key 0 115"}}},
+                    TermKeys{"screen",
+                             {{"C-Up", "key 0 141"},
+                              {"M-Right", "key 0 157"},
+                              {"S-F1", "key 0 84"},
+                              {"C-F2", "key 0 95"},
+                              {"C-DC", "key 0 147"},
+                              {"Home", "key 0 71"}}},
+                    TermKeys{"linux",
+                             {{"F1", "key 0 59"},
+                              {"F5", "key 0 63"},
+                              {"F12", "key 0 134"},
+                              {"End", "key 0 79"},
+                              {"C-Right", "key 0 116"}}}),
+    [](const testing::TestParamInfo<TermKeys>& p) {
+      std::string name = p.param.term;
+      for (char& c : name)
+        if (c == '-') c = '_';
+      return name;
+    });
 
 // Under a locale that is not UTF-8 the program's character handling becomes
 // C.UTF-8: the frame and the Russian texts show, and Cyrillic typing works.
