@@ -20,8 +20,8 @@ class WritePacer {
   static constexpr int64_t kPositionedUs = 50;
   static constexpr int64_t kPositionedCellNs = 1500;
   // A block fill or copy of a whole text window: one fast string store per row.
-  static constexpr int64_t kBlockUs = 20;
-  static constexpr int64_t kBlockCellNs = 250;
+  static constexpr int64_t kBlockUs = 10;
+  static constexpr int64_t kBlockCellNs = 150;
 
   static int64_t CostUs(VideoWrite kind, unsigned cells);
 

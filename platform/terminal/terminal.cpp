@@ -534,13 +534,14 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (!open) return;
   governor.Activity();
+  // The wait begins when the writes before it are done; presenting the
+  // screen is part of the wait, not added to it.
+  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
   PresentIfDirty();
   if (settings.fast) {
     Pump(0);
     return;
   }
-  // The wait begins when the writes before it are done.
-  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
   for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
     Pump(deadline - now);
     PresentIfDirty();  // a resize or a resume may have asked for a repaint
@@ -584,7 +585,11 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
   governor.Activity();
   const int64_t now = NowUs();
   const int64_t done = pacer.Charge(kind, cells, now);
-  if (now - last_present_us >= kFrameUs) Present();
+  // The display refreshes on a clock of its own: a frame is shown when the
+  // writes cross a refresh, so a short burst of writes (a window moved) is
+  // mostly seen whole, as on the PC's screen, and a long one (an animation)
+  // step by step.
+  if (now / kFrameUs != last_present_us / kFrameUs) Present();
   if (done - now > kSleepAheadUs)
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));

@@ -50,12 +50,14 @@
 // per row, the wheel by two rows; function 4 re-centres it. Mouse reports never
 // reach the screen unit's key test or key read.
 //
-// Timing: frames are presented about 70 times a second while the program
-// writes, and at once whenever it waits (key test, key read, delay). Unless
-// `fast` is set, the video writes cost what they cost on a period PC (a
-// positioned write far more than a block copy), so the open and close
-// animations are seen, and Delay waits for real. Busy key tests answer at
-// once; only a run of idle polls lets the machine sleep on the terminal.
+// Timing: frames are presented on a 70 Hz refresh clock while the program
+// writes, and at once whenever it waits (key test, key read, delay); only
+// the cells that changed are sent. Unless `fast` is set, the video writes
+// cost what they cost on a period PC (terminal/pacing.h: a positioned write
+// 50 us plus 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that
+// the explode of a full-screen window takes about a quarter of a second, and
+// Delay waits for real. Busy key tests answer at once; only a run of idle
+// polls lets the machine nap on the terminal, waking at once on input.
 //
 // The Platform that platform() returns may be used only inside Run().
 #pragma once
