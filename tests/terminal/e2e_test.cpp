@@ -459,6 +459,22 @@ TEST_F(TerminalEndToEnd, PlainCLocaleStillShowsAndReadsUtf8) {
   Type("я", true, "key 239");
 }
 
+// The hardware cursor is shown where the program put it, and hidden while
+// it is parked below the screen (the window package parks it).
+TEST_F(TerminalEndToEnd, TheCursorIsWhereTheProgramPutIt) {
+  Start();
+  EXPECT_EQ(pane.Format("#{cursor_flag}"), "0");
+  Type("c", true, "key 99");
+  ASSERT_TRUE(pane.WaitForText("#3 cursor at 10,5")) << pane.Screen();
+  EXPECT_TRUE(pane.WaitFor([&](const std::string&) {
+    return pane.Format("#{cursor_flag} #{cursor_x} #{cursor_y}") == "1 9 4";
+  })) << pane.Format("#{cursor_flag} #{cursor_x} #{cursor_y}");
+  events = 3;
+  Type("a", true, "key 97");
+  EXPECT_TRUE(
+      pane.WaitFor([&](const std::string&) { return pane.Format("#{cursor_flag}") == "0"; }));
+}
+
 // ---- mouse ----------------------------------------------------------------
 
 TEST_F(TerminalEndToEnd, ClicksMotionAndTheWheelReachTheMouseDriver) {

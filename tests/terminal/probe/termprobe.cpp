@@ -8,6 +8,7 @@
 //   s  an alarm box with its siren (the screen unit's speaker and key test)
 //   g  the 256 glyphs and the 256 attributes; any key goes back
 //   t  a line of the screen unit's own text output (seen again at the end)
+//   c  show the hardware cursor at column 10, row 5 (the next key hides it)
 //   r  re-centre the mouse pointer (driver function 4)
 //   b  exhaust the heap (std::bad_alloc)
 //   x  an exception nothing expects
@@ -118,6 +119,11 @@ class Probe {
         pc_.crt.WriteLn();
         w_.RefreshWindow(1);
         Log("text line written");
+        break;
+      case 'c':
+        Log("cursor at 10,5");
+        pc_.crt.Window(1, 1, 80, 25);
+        pc_.crt.GotoXY(10, 5);
         break;
       case 'r':
         pc_.mouse.SetPosition(319, 99);
