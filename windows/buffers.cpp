@@ -8,13 +8,46 @@ namespace vp {
 
 namespace {
 
-constexpr int kScreenWidth = 80;
-constexpr int kScreenHeight = 25;
+using platform::kScreenColumns;
+using platform::kScreenRows;
 
 // Text arguments are copied into short strings of at most 79 characters.
 std::string_view Cut(std::string_view text) { return text.substr(0, kMaxText); }
 
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
+
+// Index of screen column x, row y (both 1-based) in a whole-screen image.
+size_t ScreenIndex(int x, int y) { return static_cast<size_t>((y - 1) * kScreenColumns + x - 1); }
+
+// Writes the (already cut) text into the content buffer from (col, row), cut
+// at the window's right edge.
+void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
+  const WindowRecord* win = w.current();
+  if (win == nullptr || col > win->width) return;
+  const size_t n = std::min(text.size(), static_cast<size_t>(win->width - col + 1));
+  for (size_t i = 0; i < n; ++i)
+    w.PutChar(Byte(col + static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
+}
+
+// Composes one of the current window's buffers into a copy of the whole screen
+// and writes the copy back in one pass, so the window appears at once.
+void PaintOverScreen(Vendaris& w, bool background) {
+  WindowRecord* win = w.current();
+  if (win == nullptr) return;
+  w.pc().crt.Window(1, 1, kScreenColumns, kScreenRows);
+  std::vector<Cell> image(size_t{kScreenColumns} * kScreenRows);
+  w.VideoSaveWindow(image.data());
+  for (int y = win->y1; y <= win->y2; ++y) {
+    for (int x = win->x1; x <= win->x2; ++x) {
+      const int col = x - win->x1 + 1;
+      const int row = y - win->y1 + 1;
+      image[ScreenIndex(x, y)] =
+          *(background ? win->BackgroundAt(col, row) : win->ContentAt(col, row));
+    }
+  }
+  w.VideoRestoreWindow(image.data());
+  w.SelectWindow(0);
+}
 
 }  // namespace
 
@@ -54,7 +87,7 @@ void Vendaris::CaptureBackground() {
     for (int row = 1; row <= win.height; ++row) {
       const int x = win.x1 + col - 1;
       const int y = win.y1 + row - 1;
-      *win.BackgroundAt(col, row) = snap.image[static_cast<size_t>((y - 1) * kScreenWidth + x - 1)];
+      *win.BackgroundAt(col, row) = snap.image[ScreenIndex(x, y)];
     }
   }
   DropScreen();
@@ -69,16 +102,6 @@ void Vendaris::ShowChar(uint8_t col, uint8_t row, uint8_t ch) {
 void Vendaris::PutShowChar(uint8_t col, uint8_t row, uint8_t ch) {
   PutChar(col, row, ch);
   ShowChar(col, row, ch);
-}
-
-// Writes the (already cut) text into the content buffer from (col, row), cut
-// at the window's right edge.
-static void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
-  const WindowRecord* win = w.current();
-  if (win == nullptr || col > win->width) return;
-  const size_t n = std::min(text.size(), static_cast<size_t>(win->width - col + 1));
-  for (size_t i = 0; i < n; ++i)
-    w.PutChar(Byte(col + static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
 }
 
 void Vendaris::PutText(uint8_t col, uint8_t row, std::string_view text) {
@@ -118,26 +141,6 @@ void Vendaris::RefreshWindow(uint8_t slot) {
   }
 }
 
-// Composes one of the current window's buffers into a copy of the whole screen
-// and writes the copy back in one pass, so the window appears at once.
-static void PaintOverScreen(Vendaris& w, bool background) {
-  WindowRecord* win = w.current();
-  if (win == nullptr) return;
-  w.pc().crt.Window(1, 1, kScreenWidth, kScreenHeight);
-  std::vector<Cell> image(size_t{kScreenWidth} * kScreenHeight);
-  w.VideoSaveWindow(image.data());
-  for (int y = win->y1; y <= win->y2; ++y) {
-    for (int x = win->x1; x <= win->x2; ++x) {
-      const int col = x - win->x1 + 1;
-      const int row = y - win->y1 + 1;
-      const Cell* cell = background ? win->BackgroundAt(col, row) : win->ContentAt(col, row);
-      image[static_cast<size_t>((y - 1) * kScreenWidth + x - 1)] = *cell;
-    }
-  }
-  w.VideoRestoreWindow(image.data());
-  w.SelectWindow(0);
-}
-
 void Vendaris::ShowWindow() { PaintOverScreen(*this, false); }
 
 void Vendaris::HideWindow() { PaintOverScreen(*this, true); }
@@ -151,7 +154,7 @@ void Vendaris::MoveWindow(uint8_t x, uint8_t y) {
   WindowRecord* win = current();
   if (win == nullptr) return;
   // Worked out in full integers: the moved window must lie wholly on the screen.
-  if (x < 1 || y < 1 || x + win->width - 1 > kScreenWidth || y + win->height - 1 > kScreenHeight)
+  if (x < 1 || y < 1 || x + win->width - 1 > kScreenColumns || y + win->height - 1 > kScreenRows)
     return;
   HideWindow();
   win->x1 = x;
@@ -170,7 +173,7 @@ void Vendaris::ApplyShadow(uint8_t paper, uint8_t ink) {
   win->shadow = true;
   win->shadow_paper = paper;
   win->shadow_ink = ink;
-  win->shadow_attr = static_cast<uint8_t>(ink + paper * 16);
+  win->shadow_attr = AttrOf(paper, ink);
   for (int col = 1; col <= win->width; ++col) {
     Cell cell = *win->BackgroundAt(col, win->height);
     if (col != 1) cell.attr = win->shadow_attr;

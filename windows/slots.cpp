@@ -6,25 +6,26 @@ namespace vp {
 
 namespace {
 
+using platform::kScreenColumns;
+using platform::kScreenRows;
+
 // The BIOS row just below the 25 visible rows (counted from 0): a cursor there is not seen.
 constexpr uint8_t kParkedCursorRow = 25;
 
-// ink + paper x 16 in one byte: inks above 15 reach the blink bit, papers of 16
-// and more lose their high bits.
-uint8_t AttrOf(uint8_t paper, uint8_t ink) { return static_cast<uint8_t>(ink + paper * 16); }
+// Cell (col, row), 1-based, of one of a window's buffers; nullptr outside the
+// window or beyond the buffer.
+Cell* CellIn(std::vector<Cell>& cells, uint8_t width, uint8_t height, int col, int row) {
+  if (col < 1 || row < 1 || col > width || row > height) return nullptr;
+  const size_t index = static_cast<size_t>((row - 1) * width + (col - 1));
+  return index < cells.size() ? &cells[index] : nullptr;
+}
 
 }  // namespace
 
-Cell* WindowRecord::ContentAt(int col, int row) {
-  if (col < 1 || row < 1 || col > width || row > height) return nullptr;
-  const size_t index = static_cast<size_t>((row - 1) * width + (col - 1));
-  return index < content.size() ? &content[index] : nullptr;
-}
+Cell* WindowRecord::ContentAt(int col, int row) { return CellIn(content, width, height, col, row); }
 
 Cell* WindowRecord::BackgroundAt(int col, int row) {
-  if (col < 1 || row < 1 || col > width || row > height) return nullptr;
-  const size_t index = static_cast<size_t>((row - 1) * width + (col - 1));
-  return index < background.size() ? &background[index] : nullptr;
+  return CellIn(background, width, height, col, row);
 }
 
 Vendaris::Vendaris(platform::Platform pc) : pc_(pc) { InitWindows(); }
@@ -79,36 +80,26 @@ void Vendaris::SelectWindow(uint8_t slot) {
 
 void Vendaris::OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t paper,
                           uint8_t ink) {
-  if (x1 < 1 || x1 > 80 || y1 < 1 || y1 > 25) return;
-  if (x2 < x1 || x2 > 80 || y2 < y1 || y2 > 25) return;
+  if (x1 < 1 || x1 > kScreenColumns || y1 < 1 || y1 > kScreenRows) return;
+  if (x2 < x1 || x2 > kScreenColumns || y2 < y1 || y2 > kScreenRows) return;
 
-  auto& slot = slots_[current_slot_];
-  slot.push_back(std::make_unique<WindowRecord>());
-  WindowRecord& win = *slot.back();
-  win.x1 = x1;
-  win.y1 = y1;
-  win.x2 = x2;
-  win.y2 = y2;
-  pc_.crt.Window(x1, y1, x2, y2);
-  win.width = static_cast<uint8_t>(x2 - x1 + 1);
-  win.height = static_cast<uint8_t>(y2 - y1 + 1);
-  const size_t cells = size_t{win.width} * win.height;
-  win.content.resize(cells);
-  win.background.resize(cells);
-  win.paper = paper;
-  win.ink = ink;
-  win.shadow = false;
-  win.shadow_paper = 0;
-  win.shadow_ink = 15;
-  win.shadow_attr = 15;
+  auto win = std::make_unique<WindowRecord>();
+  win->x1 = x1;
+  win->y1 = y1;
+  win->x2 = x2;
+  win->y2 = y2;
+  win->width = static_cast<uint8_t>(x2 - x1 + 1);
+  win->height = static_cast<uint8_t>(y2 - y1 + 1);
+  win->paper = paper;
+  win->ink = ink;
+  const size_t cells = size_t{win->width} * win->height;
+  win->content.assign(cells, Cell{32, AttrOf(paper, ink)});
+  win->background.resize(cells);
+  slots_[current_slot_].push_back(std::move(win));
 
-  SetPaper(paper);
-  SetInk(ink);
-  for (Cell& cell : win.content) cell = Cell{32, attr_};
-
+  // Selecting the new window sets the text window to its rectangle and the
+  // package's colours to its own.
   SelectWindow(current_slot_);
-  SetInk(ink);
-  SetPaper(paper);
   CaptureBackground();
 }
 

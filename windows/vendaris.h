@@ -25,6 +25,12 @@ struct Cell {
   friend bool operator==(const Cell&, const Cell&) = default;
 };
 
+// The attribute byte of ink on paper: ink + paper x 16 in one byte, so inks
+// above 15 reach the blink bit and papers of 16 and more lose their high bits.
+constexpr uint8_t AttrOf(uint8_t paper, uint8_t ink) {
+  return static_cast<uint8_t>(ink + paper * 16);
+}
+
 inline constexpr int kSlotCount = 32;
 inline constexpr size_t kMaxText = 79;  // text arguments are cut to 79 characters
 

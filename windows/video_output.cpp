@@ -71,19 +71,21 @@ int ScreenCoordinate(uint8_t pos, uint8_t near_edge, uint8_t far_edge) {
 }
 
 // Writes `length` cells from (col, row) of the text window, cut at its right
-// edge; cell_at(i) gives the i-th cell of the run.
+// edge; cell_at(i) gives the i-th cell of the run. The write is reported even
+// when nothing of it lands in the window.
 template <typename CellAt>
-unsigned WriteRun(platform::Platform& pc, uint8_t col, uint8_t row, size_t length,
-                  CellAt&& cell_at) {
+void WriteRun(platform::Platform& pc, uint8_t col, uint8_t row, size_t length, CellAt&& cell_at) {
   const platform::TextWindowEdges edges = pc.crt.Edges();
   const int x = ScreenCoordinate(col, edges.left, edges.right);
   const int y = ScreenCoordinate(row, edges.top, edges.bottom);
-  if (x < 0 || y < 0 || length == 0) return 0;
-  const size_t run = std::min(length, static_cast<size_t>(edges.right - x + 1));
-  CellStore store(pc);
-  size_t offset = store.Offset(x, y);
-  for (size_t i = 0; i < run; ++i, offset += 2) store.Store(offset, cell_at(i));
-  return static_cast<unsigned>(run);
+  size_t run = 0;
+  if (x >= 0 && y >= 0 && length != 0) {
+    run = std::min(length, static_cast<size_t>(edges.right - x + 1));
+    CellStore store(pc);
+    size_t offset = store.Offset(x, y);
+    for (size_t i = 0; i < run; ++i, offset += 2) store.Store(offset, cell_at(i));
+  }
+  pc.video.NoteWrite(VideoWrite::Positioned, static_cast<unsigned>(run));
 }
 
 // Visits the text window's cells row by row from the top, each row from the
@@ -105,15 +107,13 @@ void ForEachWindowCell(platform::Platform& pc, Visit&& visit) {
 void Vendaris::VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr) {
   // A text argument carries a one-byte length.
   const size_t length = std::min<size_t>(text.size(), 255);
-  const unsigned cells = WriteRun(pc_, col, row, length, [&](size_t i) {
+  WriteRun(pc_, col, row, length, [&](size_t i) {
     return Cell{static_cast<uint8_t>(text[i]), attr};
   });
-  pc_.video.NoteWrite(VideoWrite::Positioned, cells);
 }
 
 void Vendaris::VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr) {
-  const unsigned cells = WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
-  pc_.video.NoteWrite(VideoWrite::Positioned, cells);
+  WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
 }
 
 void Vendaris::VideoFillWindow(uint8_t ch, uint8_t attr) {
@@ -141,7 +141,7 @@ void Vendaris::PushScreen() {
   // The BIOS cursor, so that a cursor parked below the screen is kept as it is.
   const auto col = static_cast<uint8_t>(pc_.video.cursor_col() + 1);
   const auto row = static_cast<uint8_t>(pc_.video.cursor_row() + 1);
-  pc_.crt.Window(1, 1, 80, 25);
+  pc_.crt.Window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   snapshots_.push_back(std::make_unique<ScreenSnapshot>());
   ScreenSnapshot& snap = *snapshots_.back();
   VideoSaveWindow(snap.image.data());
@@ -152,7 +152,7 @@ void Vendaris::PushScreen() {
 
 void Vendaris::PopScreen() {
   if (snapshots_.empty()) return;
-  pc_.crt.Window(1, 1, 80, 25);
+  pc_.crt.Window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   const ScreenSnapshot& snap = *snapshots_.back();
   VideoRestoreWindow(snap.image.data());
   pc_.video.SetCursorPosition(0, static_cast<uint8_t>(snap.cursor_row - 1),
