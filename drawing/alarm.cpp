@@ -8,8 +8,9 @@ namespace vp {
 
 namespace {
 
-constexpr int kScreenColumns = 80;
-constexpr int kScreenRows = 25;
+using platform::kScreenColumns;
+using platform::kScreenRows;
+
 // The box is the text with two blank columns on either side plus the shadow
 // column, and three rows plus the shadow row.
 constexpr int kBoxMargin = 5;
