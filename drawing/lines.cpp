@@ -98,9 +98,9 @@ class LineCell {
     Write(j.junction);
     if (!is_end) return;
     if (vertical)
-      FixVerticalEnd(j.without_first, j.without_second);
+      FixEnd(kBelow, kAbove, j, code_ == kDown);
     else
-      FixHorizontalEnd(j.without_first, j.without_second);
+      FixEnd(kLeft, kRight, j, code_ == kLeftwards);
   }
 
  private:
@@ -136,23 +136,18 @@ class LineCell {
     return false;
   }
 
-  // At an end cell the arm of the line's axis goes where nothing joins; with
-  // nothing on either side the arm towards the rest of the line stays. Each
-  // step writes, so the screen sees every intermediate character.
-  void FixVerticalEnd(uint8_t without_down, uint8_t without_up) {
-    const bool below = Joins(kBelow);
-    if (!below) Write(without_down);
-    const bool above = Joins(kAbove);
-    if (!above) Write(without_up);
-    if (!below && !above) Write(code_ == kDown ? without_up : without_down);
-  }
-
-  void FixHorizontalEnd(uint8_t without_left, uint8_t without_right) {
-    const bool left = Joins(kLeft);
-    if (!left) Write(without_left);
-    const bool right = Joins(kRight);
-    if (!right) Write(without_right);
-    if (!left && !right) Write(code_ == kLeftwards ? without_right : without_left);
+  // At an end cell the arm of the line's axis goes where nothing joins: first
+  // towards the side tested first (below on a vertical line, left on a
+  // horizontal one), then towards the other. With nothing on either side one
+  // arm stays: the first when alone_keeps_first, else the second. Each step
+  // writes, so the screen sees every intermediate character.
+  void FixEnd(Side first, Side second, const Junction& j, bool alone_keeps_first) {
+    const bool first_joins = Joins(first);
+    if (!first_joins) Write(j.without_first);
+    const bool second_joins = Joins(second);
+    if (!second_joins) Write(j.without_second);
+    if (!first_joins && !second_joins)
+      Write(alone_keeps_first ? j.without_second : j.without_first);
   }
 
   void Write(uint8_t ch) {
