@@ -16,9 +16,6 @@ void Frame(Vendaris& w, const Rect& r, OutputMode mode, FrameStyle style) {
   DrawFrame(w, Byte(r.x1), Byte(r.y1), Byte(r.x2), Byte(r.y2), mode, style);
 }
 
-int WidthOf(const WindowRecord& win) { return win.x2 - win.x1 + 1; }
-int HeightOf(const WindowRecord& win) { return win.y2 - win.y1 + 1; }
-
 // The innermost ring of a width x height window: the whole window shrunk one
 // cell per side per step while it still has an inner cell.
 Rect CentreRect(int width, int height) {
@@ -33,7 +30,7 @@ void ExplodeWindow(Vendaris& w, FrameStyle style) {
   w.frames_from_background = false;
   const WindowRecord* win = w.current();
   if (win == nullptr) return;
-  Rect r = CentreRect(WidthOf(*win), HeightOf(*win));
+  Rect r = CentreRect(win->width, win->height);
   Frame(w, r, 0, style);
   while (r.x1 != 1 && r.y1 != 1) {
     r = {r.x1 - 1, r.y1 - 1, r.x2 + 1, r.y2 + 1};
@@ -49,7 +46,7 @@ void ImplodeWindow(Vendaris& w, FrameStyle style) {
   const WindowRecord* win = w.current();
   if (win == nullptr) return;
   w.frames_from_background = true;
-  Rect r{1, 1, WidthOf(*win), HeightOf(*win)};
+  Rect r{1, 1, win->width, win->height};
   while (r.x2 - r.x1 >= 1 && r.y2 - r.y1 >= 1) {
     Frame(w, r, 0, style);
     // At once replaced by what lay under the window.
