@@ -218,6 +218,33 @@ TEST_F(ShadowTest, SecondCallReplacesTheFirst) {
   EXPECT_EQ(Content(1, 10), (Cell{'A', 30}));
 }
 
+// The last row is recoloured first, then the last column: in a window one
+// column wide or one row high the cell that both passes write keeps the
+// colours of the column pass.
+TEST_F(ShadowTest, RowPassComesBeforeTheColumnPass) {
+  struct Case {
+    const char* name;
+    uint8_t x2, y2;
+    std::vector<Cell> cells;  // window cells (1, 1), (2, 1) ... or (1, 1), (1, 2) ...
+    bool column;
+  };
+  const Cell under{'A', 30}, shadow{'A', 15};
+  const Case cases[] = {
+      {"one column", 40, 14, {under, shadow, shadow, shadow, shadow}, true},
+      {"one row", 44, 10, {under, shadow, shadow, shadow, under}, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    w.OpenWindow(40, 10, c.x2, c.y2, 2, 7);
+    SetShadow(w, 0, 15);
+    for (size_t i = 0; i < c.cells.size(); ++i) {
+      const int k = static_cast<int>(i) + 1;
+      EXPECT_EQ(c.column ? Content(1, k) : Content(k, 1), c.cells[i]) << "cell " << k;
+    }
+    w.CloseWindow();
+  }
+}
+
 TEST_F(DrawingTest, MovedShadowShowsTheNewBackground) {
   FillScreenPattern();
   const auto pattern = ScreenBytes();

@@ -235,6 +235,8 @@ TEST_F(WindowsTest, MoveWindowKeepsTheWindowWhollyOnTheScreen) {
       {"far down, past 8 bits", 1, 250, false},
       {"against right and bottom", 71, 21, true},
       {"top left", 1, 1, true},
+      // The new background must be read after the old place was put back.
+      {"one cell right and down, over its old place", 31, 11, true},
   };
   for (const MoveCase& c : cases) {
     SCOPED_TRACE(c.name);
