@@ -20,67 +20,37 @@ struct TextLine {
   std::string_view text;
 };
 
-struct ScriptWindow {
+// Where a window opens, its colours, its frame and the ink of its text.
+struct WindowLayout {
   uint8_t x1, y1, x2, y2;
   uint8_t paper, ink;
   uint8_t frame;
   uint8_t text_ink;  // 0: the window's own ink
+};
+
+struct ScriptWindow {
+  WindowLayout layout;
   std::array<TextLine, 3> lines;
 };
 
 constexpr std::array<ScriptWindow, 5> kWindows = {{
-    {20,
-     10,
-     60,
-     15,
-     2,
-     5,
-     196,
-     0,
+    {{20, 10, 60, 15, 2, 5, 196, 0},
      {{{2, Cp<"При помощи этих пакетов Вы можете">()},
        {3, Cp<"организовать эстетичный и удобный">()},
        {4, Cp<"   интерфейс с пользователем">()}}}},
-    {20,
-     10,
-     60,
-     15,
-     2,
-     5,
-     196,
-     0,
+    {{20, 10, 60, 15, 2, 5, 196, 0},
      {{{2, Cp<"Использование Vendaris и Pelkan">()},
        {3, Cp<"  сделает Ваши программы более">()},
        {4, Cp<"наглядными и конкурентоспособными">()}}}},
-    {20,
-     10,
-     55,
-     15,
-     2,
-     5,
-     196,
-     0,
+    {{20, 10, 55, 15, 2, 5, 196, 0},
      {{{2, Cp<"Подпрограммы пакетов позволяют">()},
        {3, Cp<"вводить и редактировать строки,">()},
        {4, Cp<"рисовать таблицы, строить меню">()}}}},
-    {20,
-     10,
-     55,
-     15,
-     2,
-     5,
-     196,
-     0,
+    {{20, 10, 55, 15, 2, 5, 196, 0},
      {{{2, Cp<"Подпрограммы пакетов позволяют">()},
        {3, Cp<" накладывать и переность окна,">()},
        {4, Cp<"   управлять принтером и т.п">()}}}},
-    {20,
-     10,
-     65,
-     16,
-     4,
-     1,
-     205,
-     15,
+    {{20, 10, 65, 16, 4, 1, 205, 15},
      {{{2, Cp<"        Кооператив   Т Е Л И Р ">()},
        {4, Cp<"    обеспечивает высокую надежность,">()},
        {5, Cp<" и эффективность разработанных программ">()}}}},
@@ -130,7 +100,7 @@ void DemoProgram::PlayWindowShow(bool at_startup) {
 
   w_.SelectWindow(2);
   for (size_t n = 0; n < kWindows.size(); ++n) {
-    const ScriptWindow& win = kWindows[n];
+    const WindowLayout& win = kWindows[n].layout;
     w_.OpenWindow(win.x1, win.y1, win.x2, win.y2, win.paper, win.ink);
     const auto width = static_cast<uint8_t>(win.x2 - win.x1 + 1);
     const auto height = static_cast<uint8_t>(win.y2 - win.y1 + 1);
@@ -138,7 +108,7 @@ void DemoProgram::PlayWindowShow(bool at_startup) {
               win.frame);
     SetShadow(w_, 0, 15);
     if (win.text_ink != 0) w_.SetInk(win.text_ink);
-    for (const TextLine& line : win.lines) w_.PutText(2, line.row, line.text);
+    for (const TextLine& line : kWindows[n].lines) w_.PutText(2, line.row, line.text);
     w_.SelectWindow(2);
     ExplodeWindow(w_, 0);
 
