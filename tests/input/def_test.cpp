@@ -48,6 +48,52 @@ TEST_F(DefTest, StartUpParksThePointerAtTheRestPoint) {
   EXPECT_FALSE(def->KeyPressedEx());
 }
 
+// Notes every call of the mouse driver: R reset, H hide, Q read, S and the
+// position set.
+class MouseSpy final : public platform::MouseDriver {
+ public:
+  explicit MouseSpy(platform::MouseDriver& real) : real_(real) {}
+  uint16_t Reset() override {
+    Note("R");
+    return real_.Reset();
+  }
+  void HidePointer() override {
+    Note("H");
+    real_.HidePointer();
+  }
+  platform::MouseStatus Read() override {
+    Note("Q");
+    return real_.Read();
+  }
+  void SetPosition(uint16_t x, uint16_t y) override {
+    Note("S" + std::to_string(x) + "," + std::to_string(y));
+    real_.SetPosition(x, y);
+  }
+  std::string calls;
+
+ private:
+  void Note(const std::string& call) { calls += (calls.empty() ? "" : " ") + call; }
+  platform::MouseDriver& real_;
+};
+
+// The start-up hides the pointer before it parks it; without a driver only
+// the reset ever reaches it.
+TEST(DefStartUp, MouseDriverCalls) {
+  for (const bool installed : {true, false}) {
+    SCOPED_TRACE(installed);
+    HeadlessMachine m;
+    m.SetMouseInstalled(installed);
+    const platform::Platform pc = m.platform();
+    MouseSpy spy(pc.mouse);
+    Def d({pc.crt, pc.video, spy, pc.printer, pc.dos});
+    EXPECT_EQ(spy.calls, installed ? "R H S319,99" : "R");
+    m.MouseState(0, 319, 30);
+    EXPECT_EQ(d.KeyPressedEx(), installed);
+    d.PollMouse();  // something is pending: a public poll still reads
+    EXPECT_EQ(spy.calls, installed ? "R H S319,99 Q S319,99 Q" : "R");
+  }
+}
+
 // One poll of a pointer position, buttons up: the event's key pair, or none
 // inside the rest area (the four thresholds themselves included).
 TEST_F(DefTest, MotionThresholds) {
