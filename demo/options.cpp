@@ -19,6 +19,23 @@ Argument Split(std::string_view arg) {
   return {arg, std::nullopt};
 }
 
+// Opens file as the options ask: created for a recording (mode 1), opened for
+// reading for a playback (mode 2); mode 0 and nothing opened without either.
+// Returns an empty string or a one-line reason.
+std::string OpenDemoFile(platform::ByteFile& file, const DemoOptions& options, uint8_t& mode) {
+  mode = 0;
+  if (!options.record_file.empty()) {
+    if (file.Create(options.record_file) != platform::kDosOk)
+      return "--record: cannot create " + options.record_file;
+    mode = 1;
+  } else if (!options.play_file.empty()) {
+    if (file.OpenRead(options.play_file) != platform::kDosOk)
+      return "--play: cannot read " + options.play_file;
+    mode = 2;
+  }
+  return {};
+}
+
 CommandLine Error(std::string message) {
   CommandLine cl;
   cl.action = CommandLineAction::kError;
@@ -124,28 +141,17 @@ std::string VersionText() { return "vpdemo " + std::string(kProgramVersion) + "\
 
 std::string CheckDemoFile(const DemoOptions& options) {
   platform::ByteFile file;
-  if (!options.record_file.empty()) {
-    if (file.Create(options.record_file) != platform::kDosOk)
-      return "--record: cannot create " + options.record_file;
-  } else if (!options.play_file.empty()) {
-    if (file.OpenRead(options.play_file) != platform::kDosOk)
-      return "--play: cannot read " + options.play_file;
-  }
+  uint8_t mode = 0;
+  std::string why = OpenDemoFile(file, options, mode);
   file.Close();
-  return {};
+  return why;
 }
 
 std::string StartDemoMode(Def& def, const DemoOptions& options) {
-  if (!options.record_file.empty()) {
-    if (def.demo_file.Create(options.record_file) != platform::kDosOk)
-      return "--record: cannot create " + options.record_file;
-    def.demo_mode = 1;
-  } else if (!options.play_file.empty()) {
-    if (def.demo_file.OpenRead(options.play_file) != platform::kDosOk)
-      return "--play: cannot read " + options.play_file;
-    def.demo_mode = 2;
-    if (options.playback_delay) def.playback_delay = *options.playback_delay;
-  }
+  uint8_t mode = 0;
+  if (std::string why = OpenDemoFile(def.demo_file, options, mode); !why.empty()) return why;
+  if (mode != 0) def.demo_mode = mode;
+  if (mode == 2 && options.playback_delay) def.playback_delay = *options.playback_delay;
   return {};
 }
 
