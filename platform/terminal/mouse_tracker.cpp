@@ -37,12 +37,18 @@ std::vector<MouseReport> ReportsFromCurses(uint32_t bstate, int col, int row) {
 
 void MouseTracker::Feed(const MouseReport& report) {
   using Kind = MouseReport::Kind;
+  // A broken or forged report can name any cell, ncurses passing on numbers
+  // that wrapped around; cells are held to a range no terminal exceeds, so
+  // that the motion between two reports cannot overflow.
+  constexpr int kFarthestCell = 9999;
+  const int col = std::clamp(report.col, 0, kFarthestCell);
+  const int row = std::clamp(report.row, 0, kFarthestCell);
   int dx = 0, dy = 0;
   if (last_cell_) {
-    dx = (report.col - last_cell_->first) * kUnitsPerCell;
-    dy = (report.row - last_cell_->second) * kUnitsPerCell;
+    dx = (col - last_cell_->first) * kUnitsPerCell;
+    dy = (row - last_cell_->second) * kUnitsPerCell;
   }
-  last_cell_ = {report.col, report.row};
+  last_cell_ = {col, row};
   switch (report.kind) {
     case Kind::kPress:
       buttons_fed_ = static_cast<uint16_t>(buttons_fed_ | report.button);

@@ -16,17 +16,28 @@ int64_t WritePacer::CostUs(VideoWrite kind, unsigned cells) {
 
 int64_t WritePacer::Charge(VideoWrite kind, unsigned cells, int64_t now) {
   if (!enabled_) return now;
-  busy_until_ = DoneAt(now) + CostUs(kind, cells);
+  // A write long after the last one starts a new burst at the clock.
+  if (now - busy_until_ > kSlackUs) busy_until_ = now;
+  busy_until_ += CostUs(kind, cells);
   return busy_until_;
 }
 
 bool PollGovernor::IdlePoll(int64_t now) {
+  if (napping_) {
+    if (now - last_ <= kNapMs * 1000 + kGapUs) {
+      last_ = now;
+      return true;
+    }
+    Activity();  // the program did other work meanwhile: a new run
+  }
   times_[count_ % times_.size()] = now;
   ++count_;
   if (count_ < times_.size()) return false;
   // The oldest of the last kIdleRun + 1 idle polls.
   const int64_t oldest = times_[count_ % times_.size()];
-  return now - oldest <= kWindowUs;
+  napping_ = now - oldest <= kWindowUs;
+  last_ = now;
+  return napping_;
 }
 
 bool SpeakerBell::Ring(int64_t now) {

@@ -26,11 +26,23 @@ class WritePacer {
   static int64_t CostUs(VideoWrite kind, unsigned cells);
 
   explicit WritePacer(bool enabled) : enabled_(enabled) {}
+  // How far the clock may run ahead of the charged time and still count as
+  // the same burst of writes: a sleep that ends late, or the time spent
+  // presenting a frame, is made up by the writes that follow.
+  static constexpr int64_t kSlackUs = 20'000;
+
   // Charges a write made at `now`; returns the time at which the emulated PC
-  // would have finished it (never earlier than now).
+  // would have finished it (earlier than now while catching up).
   int64_t Charge(VideoWrite kind, unsigned cells, int64_t now);
-  // The time the writes so far are done (now when nothing is outstanding).
-  int64_t DoneAt(int64_t now) const { return busy_until_ > now ? busy_until_ : now; }
+  // When the emulated PC is done with the writes so far: the charged time
+  // while the clock is within the slack of it, else now.
+  int64_t DoneAt(int64_t now) const {
+    return enabled_ && now - busy_until_ <= kSlackUs ? busy_until_ : now;
+  }
+  // A wait of the program ended at `until` on the emulated PC's clock.
+  void Waited(int64_t until) {
+    if (enabled_ && until > busy_until_) busy_until_ = until;
+  }
 
  private:
   bool enabled_;
@@ -40,22 +52,30 @@ class WritePacer {
 // The programs poll busily (a key test, then a mouse read, again and again).
 // A key test must answer at once, so the backend sleeps on the terminal only
 // when polls keep finding nothing: more than kIdleRun within kWindowUs, with
-// no key, input or output in between.
+// no key, input or output in between. The run then lasts, one nap per poll,
+// until something happens or the program stops polling for a while (it did
+// other work: a gap longer than a nap and kGapUs).
 class PollGovernor {
  public:
   static constexpr size_t kIdleRun = 8;
   static constexpr int64_t kWindowUs = 50'000;
   // How long one nap may last; input ends it at once.
-  static constexpr int kNapMs = 8;
+  static constexpr int kNapMs = 10;
+  static constexpr int64_t kGapUs = 5'000;
 
   // Something happened (a key was read, input arrived, the screen changed).
-  void Activity() { count_ = 0; }
+  void Activity() {
+    count_ = 0;
+    napping_ = false;
+  }
   // A poll at `now` that found nothing. True when the caller may nap.
   bool IdlePoll(int64_t now);
 
  private:
   std::array<int64_t, kIdleRun + 1> times_{};
   size_t count_ = 0;  // idle polls in the run so far
+  bool napping_ = false;
+  int64_t last_ = 0;  // the last idle poll while napping
 };
 
 // The PC speaker in a terminal: a tone that starts rings the bell once, and

@@ -546,6 +546,7 @@ void TerminalMachine::Impl::Delay(uint16_t ms) {
     Pump(deadline - now);
     PresentIfDirty();  // a resize or a resume may have asked for a repaint
   }
+  pacer.Waited(deadline);
 }
 
 void TerminalMachine::Impl::Beep() {

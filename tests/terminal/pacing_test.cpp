@@ -16,6 +16,17 @@ TEST(PollGovernor, NapsOnlyAfterARunOfQuickIdlePolls) {
   EXPECT_FALSE(g.IdlePoll(t += 100));
 }
 
+TEST(PollGovernor, TheRunLastsWhileThePollsKeepComing) {
+  PollGovernor g;
+  int64_t t = 1'000'000;
+  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) g.IdlePoll(t += 100);
+  ASSERT_TRUE(g.IdlePoll(t += 100));
+  // Each poll now naps, so they come a nap apart: still the same run.
+  for (int i = 0; i < 50; ++i) EXPECT_TRUE(g.IdlePoll(t += PollGovernor::kNapMs * 1000)) << i;
+  // A longer gap means the program did other work: the next poll answers at once.
+  EXPECT_FALSE(g.IdlePoll(t += 100'000));
+}
+
 TEST(PollGovernor, SlowPollingNeverNaps) {
   PollGovernor g;
   int64_t t = 0;
@@ -48,13 +59,22 @@ TEST(WritePacer, FastModeChargesNothing) {
   EXPECT_EQ(fast.DoneAt(5'000), 5'000);
 }
 
-TEST(WritePacer, WritesQueueBehindEachOtherAndNeverStartInThePast) {
+TEST(WritePacer, KeepsTheEmulatedClockOfABurstOfWrites) {
   WritePacer p(true);
   const int64_t one = WritePacer::CostUs(VideoWrite::Positioned, 1);
-  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, 1'000), 1'000 + one);
-  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, 1'000), 1'000 + 2 * one);
-  // After a pause, the next write starts from the clock, not from the old debt.
-  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, 50'000), 50'000 + one);
+  const int64_t t = 1'000'000;
+  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, t), t + one);
+  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, t), t + 2 * one);
+  // A late wake-up within the slack is made up: the charged time goes on.
+  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, t + 2 * one + 5'000), t + 3 * one);
+  EXPECT_EQ(p.DoneAt(t + 3 * one + 5'000), t + 3 * one);
+  // A delay ends on the emulated clock.
+  p.Waited(t + 3 * one + 20'000);
+  EXPECT_EQ(p.DoneAt(t + 3 * one + 20'500), t + 3 * one + 20'000);
+  // After a long pause the next write starts from the clock, not from the old debt.
+  const int64_t later = t + 1'000'000;
+  EXPECT_EQ(p.DoneAt(later), later);
+  EXPECT_EQ(p.Charge(VideoWrite::Positioned, 1, later), later + one);
   // A block copy of the whole screen costs less than a dozen single-cell writes.
   EXPECT_LT(WritePacer::CostUs(VideoWrite::Block, 2000), 12 * one);
 }
