@@ -1,0 +1,49 @@
+// Demonstration playback on arbitrary files: the whole program on the
+// headless machine with DEF playing the input back (no pause between keys).
+// Whatever the bytes, the program ends the way DEF ends it: by ВЫХОД (exit
+// code 0) or with a demonstration-file error (exit code 1), never otherwise.
+// The keyboard read directly (the viewer, the siren, the printer's status
+// loop) gets ESC whenever it waits.
+#include <cstddef>
+#include <cstdint>
+#include <memory>
+
+#include "demo/options.h"
+#include "demo/program.h"
+#include "fuzz_support.h"
+#include "platform/headless.h"
+
+namespace {
+
+// Ends a run that keeps the keyboard waiting too often.
+struct TooLong {};
+
+}  // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
+  static const auto folder = vp::fuzz::EnterDocsFolder();
+  static vp::fuzz::InputFile input;
+  input.Fill(data, size);
+
+  vp::platform::HeadlessMachine m;
+  // The printer's mood comes from the last byte, so that its status loop is
+  // reached too.
+  if (size > 0 && (data[size - 1] & 0x80) != 0) m.PrinterStatuses({data[size - 1]});
+  int waits = 0;
+  m.OnIdle([&waits](vp::platform::HeadlessMachine& machine) {
+    if (++waits > 200) throw TooLong{};
+    machine.Key(27);
+  });
+  auto program = std::make_unique<vp::demo::DemoProgram>(m.platform());
+  vp::demo::DemoOptions options;
+  options.play_file = input.path().string();
+  options.playback_delay = 0;
+  VP_FUZZ_CHECK(vp::demo::StartDemoMode(program->def(), options).empty());
+  try {
+    program->Run();
+  } catch (const vp::platform::ProgramExit& e) {
+    VP_FUZZ_CHECK(e.code == 0 || e.code == 1);
+  } catch (const TooLong&) {
+  }
+  return 0;
+}
