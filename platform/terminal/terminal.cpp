@@ -145,11 +145,10 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 
 struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
-      : settings(std::move(s)), printer(p), crt(video, *this), pacer(false) {
+      : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
       settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
-    pacer = terminal::WritePacer(!settings.fast);
   }
   ~Impl() override { Close(); }
 
