@@ -67,7 +67,9 @@ void DemoProgram::ReadDirectory() {
 void DemoProgram::ShowFileList() {
   const int count = static_cast<int>(directory_.size());
   if (count == 0) {
-    ShowEmptyDirectory();
+    // The viewer's missing file notice with its own words, its key read
+    // through DEF like the list's.
+    KeyNotice("В каталоге нет файлов"_cp, true);
     return;
   }
   const int pages = (count + kFilesPerPage - 1) / kFilesPerPage;
@@ -139,17 +141,6 @@ void DemoProgram::ShowFileList() {
   w_.SelectWindow(PageSlot(pages));
   menus_.SelectMenu(PageMenu(pages));
   menus_.DisposeMenu();
-  ImplodeWindow(w_, 205);
-}
-
-// A directory without files: a notice in the style of the viewer's missing
-// file notice, closed by any key (read through DEF, like the list itself).
-void DemoProgram::ShowEmptyDirectory() {
-  w_.OpenWindow(30, 12, 53, 15, 4, 142);
-  w_.PutText(2, 2, "В каталоге нет файлов"_cp);
-  w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
-  ExplodeWindow(w_, 205);
-  ReadKeyEvent();
   ImplodeWindow(w_, 205);
 }
 

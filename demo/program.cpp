@@ -177,4 +177,16 @@ uint8_t DemoProgram::ReadKeyEvent() {
   return key;
 }
 
+void DemoProgram::KeyNotice(std::string_view first_line, bool through_def) {
+  w_.OpenWindow(30, 12, 53, 15, 4, 142);
+  w_.PutText(2, 2, first_line);
+  w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
+  ExplodeWindow(w_, 205);
+  if (through_def)
+    ReadKeyEvent();
+  else
+    WaitKey();
+  ImplodeWindow(w_, 205);
+}
+
 }  // namespace vp::demo

@@ -93,6 +93,10 @@ class DemoProgram {
   // Reads one key event through DEF: the character, or the extended code of
   // a special key.
   uint8_t ReadKeyEvent();
+  // A blinking notice in a small red window, the first line given, the second
+  // "press any key"; one key closes it, read through DEF when through_def,
+  // else straight from the keyboard with WaitKey.
+  void KeyNotice(std::string_view first_line, bool through_def);
 
   // ---- the window show
   void StartupShow();
@@ -115,7 +119,6 @@ class DemoProgram {
   void FilesCommand();
   void ReadDirectory();
   void ShowFileList();
-  void ShowEmptyDirectory();
 
   // ---- document viewer
   void VendarisDocCommand();

@@ -25,12 +25,7 @@ void DemoProgram::PelkanDocCommand() { ShowDocument("PELKAN.DOC"); }
 void DemoProgram::ShowDocument(std::string_view name) {
   const std::string file_name(name.substr(0, kMaxText));
   if (document_.Open(pc_.dos.NativePath(file_name)) != platform::kDosOk) {
-    w_.OpenWindow(30, 12, 53, 15, 4, 142);
-    w_.PutText(2, 2, std::string("Нет файла "_cp) + file_name);
-    w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
-    ExplodeWindow(w_, 205);
-    WaitKey();
-    ImplodeWindow(w_, 205);
+    KeyNotice(std::string("Нет файла "_cp) + file_name, false);
     return;
   }
 
