@@ -8,7 +8,7 @@
 namespace vp::platform::terminal {
 
 // The string capability `name` of the terminal that ncurses has set up, with
-// its padding specifications removed; empty when the terminal lacks it.
+// its padding delays ("$<5>") removed; empty when the terminal lacks it.
 std::string TerminfoString(const char* name);
 
 }  // namespace vp::platform::terminal
