@@ -150,17 +150,21 @@ FilePrinter::~FilePrinter() {
   ReapChildren(true);
 }
 
+uint8_t FilePrinter::Prepare() {
+  if (!Usable()) return ConditionStatus();
+  if (pending_.empty()) return 0;
+  const int error = FlushPending();
+  if (error == EAGAIN) return kBusy;
+  if (error != 0) {
+    Fail(FromErrno(error));
+    return ConditionStatus();
+  }
+  return 0;
+}
+
 uint8_t FilePrinter::Status(uint8_t printer) {
   if (printer != 0) return kOfflineStatus;
-  if (!Usable()) return ConditionStatus();
-  if (!pending_.empty()) {
-    const int error = FlushPending();
-    if (error == EAGAIN) return kBusy;
-    if (error != 0) {
-      Fail(FromErrno(error));
-      return ConditionStatus();
-    }
-  }
+  if (const uint8_t status = Prepare(); status != 0) return status;
   pollfd target{fd_, POLLOUT, 0};
   if (poll(&target, 1, 0) < 0) return kBusy;  // interrupted: ask again
   if ((target.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
@@ -172,15 +176,7 @@ uint8_t FilePrinter::Status(uint8_t printer) {
 
 uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
   if (printer != 0) return kOfflineStatus | kTimeOut;
-  if (!Usable()) return ConditionStatus() | kTimeOut;
-  if (!pending_.empty()) {
-    const int error = FlushPending();
-    if (error == EAGAIN) return kBusy | kTimeOut;
-    if (error != 0) {
-      Fail(FromErrno(error));
-      return ConditionStatus() | kTimeOut;
-    }
-  }
+  if (const uint8_t status = Prepare(); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
   size_t written = 0;
   const int error = WriteOut(bytes, written);

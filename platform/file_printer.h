@@ -87,6 +87,10 @@ class FilePrinter final : public PrinterBios {
   // Opens the target when it is not open, after a condition has rested long
   // enough; false while a condition stands.
   bool Usable();
+  // What both calls do first: the target made usable and the rest of a
+  // character begun earlier sent. 0 when the printer can go on, else the
+  // status to report (busy or a condition).
+  uint8_t Prepare();
   bool Open();
   void CloseTarget();
   void Fail(Condition condition);
