@@ -4,6 +4,17 @@
 
 namespace vp::platform {
 
+namespace {
+
+// Byte offset of the screen cell at column x, row y (both from 0).
+size_t CellOffset(int x, int y) { return static_cast<size_t>(2 * (y * kScreenColumns + x)); }
+
+unsigned CellsIn(const TextWindowEdges& e) {
+  return static_cast<unsigned>((e.right - e.left + 1) * (e.bottom - e.top + 1));
+}
+
+}  // namespace
+
 ScreenUnit::ScreenUnit(VideoAdapter& video, Console& console) : video_(video), console_(console) {}
 
 void ScreenUnit::PlaceCursor(int col, int row) {
@@ -36,13 +47,12 @@ void ScreenUnit::ClrScr() {
   uint8_t* mem = video_.Active();
   for (int y = edges_.top; y <= edges_.bottom; ++y) {
     for (int x = edges_.left; x <= edges_.right; ++x) {
-      const auto at = static_cast<size_t>(2 * (y * kScreenColumns + x));
+      const size_t at = CellOffset(x, y);
       mem[at] = 0x20;
       mem[at + 1] = text_attr_;
     }
   }
-  video_.NoteWrite(VideoWrite::Text, static_cast<unsigned>((edges_.right - edges_.left + 1) *
-                                                           (edges_.bottom - edges_.top + 1)));
+  video_.NoteWrite(VideoWrite::Text, CellsIn(edges_));
   PlaceCursor(edges_.left, edges_.top);
 }
 
@@ -59,16 +69,15 @@ void ScreenUnit::TextBackground(uint8_t paper) {
 
 void ScreenUnit::ScrollUp() {
   uint8_t* mem = video_.Active();
-  auto at = [](int x, int y) { return static_cast<size_t>(2 * (y * kScreenColumns + x)); };
   for (int y = edges_.top; y < edges_.bottom; ++y) {
     for (int x = edges_.left; x <= edges_.right; ++x) {
-      mem[at(x, y)] = mem[at(x, y + 1)];
-      mem[at(x, y) + 1] = mem[at(x, y + 1) + 1];
+      mem[CellOffset(x, y)] = mem[CellOffset(x, y + 1)];
+      mem[CellOffset(x, y) + 1] = mem[CellOffset(x, y + 1) + 1];
     }
   }
   for (int x = edges_.left; x <= edges_.right; ++x) {
-    mem[at(x, edges_.bottom)] = 0x20;
-    mem[at(x, edges_.bottom) + 1] = text_attr_;
+    mem[CellOffset(x, edges_.bottom)] = 0x20;
+    mem[CellOffset(x, edges_.bottom) + 1] = text_attr_;
   }
 }
 
@@ -78,8 +87,7 @@ void ScreenUnit::Write(std::string_view text) {
   int x = video_.cursor_col();
   int y = video_.cursor_row();
   unsigned cells = 0;
-  const unsigned window_cells =
-      static_cast<unsigned>((edges_.right - edges_.left + 1) * (edges_.bottom - edges_.top + 1));
+  const unsigned window_cells = CellsIn(edges_);
   auto line_feed = [&] {
     ++y;
     if (y > edges_.bottom) {
