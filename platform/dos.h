@@ -112,10 +112,10 @@ class ByteFile {
 class Dos {
  public:
   virtual ~Dos() = default;
-  // Current directory of a drive (0 the default) as DOS gives it: a CP866
-  // path without the drive letter's colon... on this platform the native path
-  // converted to CP866 ("?" for characters CP866 lacks). Long paths are kept whole.
-  // A current directory that has been removed gives ".".
+  // Current directory of a drive (0 the default), as the file list names it:
+  // the native path converted to CP866 ("?" for characters CP866 lacks), with
+  // no drive letter. Long paths are kept whole. A current directory that has
+  // been removed gives ".".
   virtual std::string CurrentDirectory(uint8_t drive);
   // Find-first with an attribute mask; the pattern is a directory path plus a
   // mask with the DOS wildcards * and ? ("*.*" matches every name, with a dot
