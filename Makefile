@@ -7,7 +7,7 @@
 #   make valgrind    run the test programs under valgrind
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
-#   make soak        the robustness tests with SOAK_EVENTS random events (default 100000)
+#   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -20,6 +20,10 @@ MAKEFLAGS += --no-print-directory
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
 FUZZ_SECONDS ?= 30
 SOAK_EVENTS ?= 100000
+SOAK_ASAN_EVENTS ?= 20000
+ifndef SOAK_SEED
+SOAK_SEED := $(shell date +%s)
+endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
@@ -118,10 +122,28 @@ fuzz: deps
 	  echo "== $$p"; "$$p" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/; \
 	done
 
-# The robustness tests with a long run of random input (VP_MONKEY_EVENTS events).
+# The long runs, each bounded: every fuzz target for FUZZ_SECONDS, starting
+# from its corpus in fuzz/corpus/ (what it finds goes to build-fuzz/corpus/,
+# a failing input to build-fuzz/), then the monkey with SOAK_EVENTS random
+# events on the debug build and SOAK_ASAN_EVENTS on the sanitizer build, both
+# with the seed SOAK_SEED (a new one each time unless given).
 soak: all
 	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests yet" >&2; exit 1; }
-	VP_MONKEY_EVENTS=$(SOAK_EVENTS) build/tests/test_robustness
+	$(call configure,fuzz)
+	cmake --build --preset fuzz -j $(JOBS)
+	@for p in $$(find build-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -executable | sort); do \
+	  name=$${p##*/fuzz_}; mkdir -p build-fuzz/corpus/$$name; \
+	  echo "== $$p for $(FUZZ_SECONDS) s"; \
+	  "$$p" build-fuzz/corpus/$$name fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=build-fuzz/ -print_final_stats=1; \
+	done
+	VP_MONKEY_EVENTS=$(SOAK_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
+	  build/tests/test_robustness --gtest_filter='Monkey.*'
+	$(call configure,asan)
+	cmake --build --preset asan -j $(JOBS) --target test_robustness
+	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
+	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
+	  build-asan/tests/test_robustness --gtest_filter='Monkey.*'
 
 clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz)

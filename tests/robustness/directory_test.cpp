@@ -44,7 +44,8 @@ void EnterFileList(ProgramRun& run, std::string& before, ProgramRun::Step then) 
 
 TEST(Directory, TenThousandFilesListTheFirstTwoHundred) {
   TempDir dir(/*enter=*/true);
-  for (int i = 0; i < 10000; ++i) dir.Write(Name(i), "");
+  const long files = CutDown(10000, 1000);
+  for (int i = 0; i < files; ++i) dir.Write(Name(i), "");
 
   ProgramRun run;
   std::string before;

@@ -53,7 +53,7 @@ void MakeHuge(const TempDir& dir) {
 
 void MakeBinary(const TempDir& dir) {
   std::mt19937 rng(866);
-  std::string bytes(256 * 1024, '\0');
+  std::string bytes(static_cast<size_t>(CutDown(256, 32)) * 1024, '\0');
   for (auto& b : bytes) {
     b = static_cast<char>(rng() & 0xFF);
     if (b == '\x1a') b = '\x1b';  // 1Ah would end the file early
@@ -62,7 +62,7 @@ void MakeBinary(const TempDir& dir) {
 }
 
 void MakeOneLine(const TempDir& dir) {
-  std::string bytes(4 * 1024 * 1024, ' ');
+  std::string bytes(static_cast<size_t>(CutDown(4096, 256)) * 1024, ' ');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
   dir.Write("VENDARIS.DOC", bytes);
 }

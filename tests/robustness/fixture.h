@@ -16,6 +16,9 @@ bool UnderValgrind();
 // A whole number from the environment, or fallback when unset or bad.
 long EnvNumber(const char* name, long fallback);
 
+// The size of a long case: n, or the smaller under_valgrind there.
+inline long CutDown(long n, long under_valgrind) { return UnderValgrind() ? under_valgrind : n; }
+
 // A fresh folder under the temporary directory, removed with everything in
 // it when the object goes. With enter set, it is the current directory
 // meanwhile.
