@@ -20,11 +20,6 @@ std::vector<MenuItem>* Pelkan::Current() {
   return &menus_[current_];
 }
 
-const std::vector<MenuItem>* Pelkan::Current() const {
-  if (current_ < 1 || current_ > kMenuCount) return nullptr;
-  return &menus_[current_];
-}
-
 const std::vector<MenuItem>& Pelkan::items(uint8_t number) const {
   static const std::vector<MenuItem> kNone;
   if (number < 1 || number > kMenuCount) return kNone;
@@ -71,10 +66,7 @@ void Pelkan::DisposeMenu() {
   if (menu != nullptr) menu->clear();
 }
 
-int16_t Pelkan::MenuItemCount() const {
-  const std::vector<MenuItem>* menu = Current();
-  return menu == nullptr ? int16_t{0} : static_cast<int16_t>(menu->size());
-}
+int16_t Pelkan::MenuItemCount() const { return static_cast<int16_t>(items(current_).size()); }
 
 void Pelkan::MenuSelect(int16_t& index, uint8_t& key) {
   key = ' ';

@@ -49,7 +49,6 @@ class Pelkan {
 
   // The current menu's table entry, or nullptr for a number outside 1..20.
   std::vector<MenuItem>* Current();
-  const std::vector<MenuItem>* Current() const;
 };
 
 }  // namespace vp
