@@ -19,6 +19,19 @@ uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 // Index of screen column x, row y (both 1-based) in a whole-screen image.
 size_t ScreenIndex(int x, int y) { return static_cast<size_t>((y - 1) * kScreenColumns + x - 1); }
 
+enum Buffer { kContent, kBackground };
+
+// Cell (col, row) of one of the window's buffers; nullptr outside the window.
+Cell* BufferCell(WindowRecord& win, Buffer buffer, int col, int row) {
+  return buffer == kBackground ? win.BackgroundAt(col, row) : win.ContentAt(col, row);
+}
+
+// The same for the current window; nullptr without one.
+Cell* CurrentCell(Vendaris& w, Buffer buffer, int col, int row) {
+  WindowRecord* win = w.current();
+  return win != nullptr ? BufferCell(*win, buffer, col, row) : nullptr;
+}
+
 // Writes the (already cut) text into the content buffer from (col, row), cut
 // at the window's right edge.
 void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
@@ -31,7 +44,7 @@ void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
 
 // Composes one of the current window's buffers into a copy of the whole screen
 // and writes the copy back in one pass, so the window appears at once.
-void PaintOverScreen(Vendaris& w, bool background) {
+void PaintOverScreen(Vendaris& w, Buffer buffer) {
   WindowRecord* win = w.current();
   if (win == nullptr) return;
   w.pc().crt.Window(1, 1, kScreenColumns, kScreenRows);
@@ -41,8 +54,7 @@ void PaintOverScreen(Vendaris& w, bool background) {
     for (int x = win->x1; x <= win->x2; ++x) {
       const int col = x - win->x1 + 1;
       const int row = y - win->y1 + 1;
-      image[ScreenIndex(x, y)] =
-          *(background ? win->BackgroundAt(col, row) : win->ContentAt(col, row));
+      image[ScreenIndex(x, y)] = *BufferCell(*win, buffer, col, row);
     }
   }
   w.VideoRestoreWindow(image.data());
@@ -52,28 +64,20 @@ void PaintOverScreen(Vendaris& w, bool background) {
 }  // namespace
 
 void Vendaris::PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
-  WindowRecord* win = current();
-  if (win == nullptr) return;
-  if (Cell* cell = win->ContentAt(col, row)) *cell = Cell{ch, attr};
+  if (Cell* cell = CurrentCell(*this, kContent, col, row)) *cell = Cell{ch, attr};
 }
 
 Cell Vendaris::GetCell(uint8_t col, uint8_t row) {
-  WindowRecord* win = current();
-  if (win == nullptr) return Cell{};
-  const Cell* cell = win->ContentAt(col, row);
+  const Cell* cell = CurrentCell(*this, kContent, col, row);
   return cell != nullptr ? *cell : Cell{};
 }
 
 void Vendaris::PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
-  WindowRecord* win = current();
-  if (win == nullptr) return;
-  if (Cell* cell = win->BackgroundAt(col, row)) *cell = Cell{ch, attr};
+  if (Cell* cell = CurrentCell(*this, kBackground, col, row)) *cell = Cell{ch, attr};
 }
 
 Cell Vendaris::GetBackCell(uint8_t col, uint8_t row) {
-  WindowRecord* win = current();
-  if (win == nullptr) return Cell{};
-  const Cell* cell = win->BackgroundAt(col, row);
+  const Cell* cell = CurrentCell(*this, kBackground, col, row);
   return cell != nullptr ? *cell : Cell{};
 }
 
@@ -141,9 +145,9 @@ void Vendaris::RefreshWindow(uint8_t slot) {
   }
 }
 
-void Vendaris::ShowWindow() { PaintOverScreen(*this, false); }
+void Vendaris::ShowWindow() { PaintOverScreen(*this, kContent); }
 
-void Vendaris::HideWindow() { PaintOverScreen(*this, true); }
+void Vendaris::HideWindow() { PaintOverScreen(*this, kBackground); }
 
 void Vendaris::RemoveWindow() {
   HideWindow();
