@@ -18,18 +18,9 @@ constexpr uint8_t kUp = 72;
 constexpr uint8_t kDown = 80;
 constexpr uint8_t kEditorWidth = 60;
 
-std::string EditorKeysLine() {
-  std::string s = " ";
-  s += '\x1A';
-  s += ',';
-  s += '\x1B';
-  s += ',';
-  s += '\x18';
-  s += ',';
-  s += '\x19';
-  s += " ESC, Ins, Del ";
-  return s;
-}
+// The editor's keys; 1Ah, 1Bh, 18h and 19h show as the arrows right, left, up
+// and down.
+constexpr auto kEditorKeysLine = " \x1A,\x1B,\x18,\x19 ESC, Ins, Del "_cp;
 
 }  // namespace
 
@@ -37,7 +28,7 @@ void DemoProgram::EditorCommand() {
   w_.OpenWindow(5, 2, 75, 24, 2, 1);
   w_.SetInk(14);
   w_.PutText(10, 3, "Для редактирования текста из 10 строк используйте:"_cp);
-  w_.PutText(19, 4, EditorKeysLine());
+  w_.PutText(19, 4, kEditorKeysLine);
   w_.SelectWindow(0);
   ExplodeWindow(w_, 196);
 

@@ -23,15 +23,8 @@ constexpr uint8_t kMenuMaxRow = 19;
 // function template undefined at link time.
 constexpr auto kInvalidValue = "Недопустмое значение"_cp;
 
-std::string InstructionLine3() {
-  std::string s = "Для управления меню используйте : "_cp;
-  s += "  ";
-  s += '\x18';
-  s += ',';
-  s += '\x19';
-  s += ", Enter, ESC ";
-  return s;
-}
+// The style window's third line; 18h and 19h show as the arrows up and down.
+constexpr auto kStyleKeysLine = "Для управления меню используйте :   \x18,\x19, Enter, ESC "_cp;
 
 }  // namespace
 
@@ -86,7 +79,7 @@ void DemoProgram::ChooseLineStyle(LinesState& st, bool vertical) {
   w_.OpenWindow(15, 20, 68, 23, 4, 15);
   w_.PutText(4, 1, "Для перемещения окна используйте : S - влево, "_cp);
   w_.PutText(4, 2, "      D - вправо, E - вверх, X - вниз"_cp);
-  w_.PutText(2, 3, InstructionLine3());
+  w_.PutText(2, 3, kStyleKeysLine);
   SetShadow(w_, 0, 15);
   w_.ShowWindow();
 

@@ -25,6 +25,8 @@ constexpr auto kTitle2 = " окнами при помощи пакетов Venda
 
 constexpr auto kHint1 = "    Для передвижения указателя меню используйте клавиши:       "_cp;
 static_assert(kHint1.size() == 63);
+// 1Bh and 1Ah show as the arrows left and right.
+constexpr auto kHint2 = "  \x1B перейти влево, \x1A перейти вправо, Enter выбрать команду "_cp;
 
 constexpr std::string_view kMainMenuItems[] = {
     Cp<" ОКНА ">(),    Cp<" ЛИНИИ ">(),    Cp<" РЕДАКТОР ">(), Cp<" ФАЙЛЫ ">(),
@@ -102,13 +104,7 @@ void DemoProgram::CommandPass() {
   w_.SetInk(15);
   w_.ShowText(7, 22, kHint1);
 
-  hint_text_ = "  ";
-  hint_text_ += '\x1B';
-  hint_text_ += " перейти влево, "_cp;
-  hint_text_ += '\x1A';
-  hint_text_ += " перейти вправо, "_cp;
-  hint_text_ += "Enter выбрать команду "_cp;
-  w_.ShowText(9, 23, hint_text_);
+  w_.ShowText(9, 23, kHint2);
 
   last_key_ = ' ';
   menus_.SelectMenu(1);

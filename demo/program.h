@@ -132,7 +132,6 @@ class DemoProgram {
 
   int16_t chosen_ = kWindowsCommand;
   uint8_t last_key_ = ' ';
-  std::string hint_text_;
   std::array<std::string, kEditorLines> editor_text_;
   std::string directory_string_;
   std::string mask_string_;
