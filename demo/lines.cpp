@@ -39,10 +39,7 @@ bool DemoProgram::AskUntil(LinesState& st, std::string_view prompt, uint8_t& val
 }
 
 void DemoProgram::LinesCommand() {
-  LinesState st;
-  st.menu_column = 10;
-  st.menu_row = 10;
-  st.abandoned = false;
+  LinesState st;  // the style menu starts at (10, 10)
 
   w_.SelectWindow(1);
   w_.OpenWindow(1, 1, 80, 25, 3, 1);
