@@ -131,11 +131,12 @@ soak: all
 	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests yet" >&2; exit 1; }
 	$(call configure,fuzz)
 	cmake --build --preset fuzz -j $(JOBS)
+	@# Absolute paths: the targets work in folders of their own.
 	@for p in $$(find build-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -executable | sort); do \
-	  name=$${p##*/fuzz_}; mkdir -p build-fuzz/corpus/$$name; \
+	  name=$${p##*/fuzz_}; out=$(CURDIR)/build-fuzz/corpus/$$name; mkdir -p $$out; \
 	  echo "== $$p for $(FUZZ_SECONDS) s"; \
-	  "$$p" build-fuzz/corpus/$$name fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
-	    -artifact_prefix=build-fuzz/ -print_final_stats=1; \
+	  "$$p" $$out $(CURDIR)/fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
+	    -artifact_prefix=$(CURDIR)/build-fuzz/ -print_final_stats=1; \
 	done
 	VP_MONKEY_EVENTS=$(SOAK_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build/tests/test_robustness --gtest_filter='Monkey.*'
