@@ -532,15 +532,17 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (!open) return;
-  governor.Activity();
   // The wait begins when the writes before it are done; presenting the
   // screen is part of the wait, not added to it.
   const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
   PresentIfDirty();
   if (settings.fast) {
+    // A delay that takes no time is no activity: a loop of delays and key
+    // tests (the siren) must still let the key tests nap when nothing comes.
     Pump(0);
     return;
   }
+  governor.Activity();
   for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
     Pump(deadline - now);
     PresentIfDirty();  // a resize or a resume may have asked for a repaint
