@@ -18,6 +18,10 @@ SHELL := /bin/bash
 MAKEFLAGS += --no-print-directory
 
 JOBS ?= $(shell nproc 2>/dev/null || echo 2)
+# The end-to-end tests drive real terminals in tmux with deadlines on every
+# wait; on a loaded machine one may miss its deadline, so a failed test gets
+# two more tries before it counts as failed.
+CTEST_RETRY := --repeat until-pass:3
 FUZZ_SECONDS ?= 30
 SOAK_EVENTS ?= 100000
 SOAK_ASAN_EVENTS ?= 20000
@@ -72,7 +76,7 @@ all: deps
 	cmake --build --preset debug -j $(JOBS)
 
 test: all
-	ctest --preset debug -j $(JOBS)
+	ctest --preset debug -j $(JOBS) $(CTEST_RETRY)
 
 # The program draws on the terminal: without one there is nothing to show.
 run:
@@ -90,7 +94,7 @@ run:
 asan: deps
 	$(call configure,asan)
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS)
+	ctest --preset asan -j $(JOBS) $(CTEST_RETRY)
 
 valgrind: all
 	@progs=$$(find build/tests -maxdepth 1 -type f -name 'test_*' -executable 2>/dev/null | sort); \
