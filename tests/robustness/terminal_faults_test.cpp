@@ -156,9 +156,10 @@ TEST_P(SignalMidAnimation, TerminalRestoredAndNothingDrawnAfter) {
   // The start-up animates for seconds, paced as on the PC: the title
   // screen's explode, then windows gliding across it. The signal comes in
   // its first second, while the writes go on.
-  ASSERT_TRUE(s.ReadFor(200) > 0) << "no output";
+  ASSERT_TRUE(s.ReadUntil(kSmcup, 20000)) << "the program never took the terminal";
+  s.ReadFor(150);
   const size_t before = s.output().size();
-  s.ReadFor(100);
+  s.ReadFor(150);
   ASSERT_GT(s.output().size(), before) << "the program was not drawing when the signal came";
   ASSERT_EQ(s.output().find(kHintWord), std::string::npos) << "the start-up had ended already";
 
