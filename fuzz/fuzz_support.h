@@ -13,12 +13,12 @@
 namespace vp::fuzz {
 
 // Stops the run with the failed condition, so that libFuzzer keeps the input.
-#define VP_FUZZ_CHECK(condition)                                                      \
-  do {                                                                                \
-    if (!(condition)) {                                                               \
+#define VP_FUZZ_CHECK(condition)                                                         \
+  do {                                                                                   \
+    if (!(condition)) {                                                                  \
       std::fprintf(stderr, "%s:%d: check failed: %s\n", __FILE__, __LINE__, #condition); \
-      std::abort();                                                                   \
-    }                                                                                 \
+      std::abort();                                                                      \
+    }                                                                                    \
   } while (false)
 
 // An in-memory file holding exactly the input; path() names it for the

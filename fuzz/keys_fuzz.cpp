@@ -86,9 +86,8 @@ struct CursesPipe {
           if (code == KEY_MOUSE) {
             MEVENT ev{};
             if (getmouse(&ev) == OK)
-              for (const auto& report :
-                   vp::platform::terminal::ReportsFromCurses(static_cast<uint32_t>(ev.bstate),
-                                                            ev.x, ev.y))
+              for (const auto& report : vp::platform::terminal::ReportsFromCurses(
+                       static_cast<uint32_t>(ev.bstate), ev.x, ev.y))
                 mouse.Feed(report);
             continue;
           }
@@ -115,8 +114,8 @@ struct CursesPipe {
 
 // Items straight from the bytes: a tag byte, then a code point or key code.
 std::vector<TermInput> ItemsOf(std::span<const uint8_t> bytes) {
-  static const char* const kNames[] = {"kUP5", "kDN3", "kLFT6", "kRIT7", "kDC5", "kHOM3",
-                                       "kEND5", "kNXT3", "kPRV5", "kIC3", "kUP", "x"};
+  static const char* const kNames[] = {"kUP5",  "kDN3",  "kLFT6", "kRIT7", "kDC5", "kHOM3",
+                                       "kEND5", "kNXT3", "kPRV5", "kIC3",  "kUP",  "x"};
   std::vector<TermInput> items;
   size_t i = 0;
   while (i < bytes.size()) {
