@@ -116,32 +116,27 @@ bench: deps
 	[ -n "$$progs" ] || { echo "make bench: bench/ builds no benchmark program" >&2; exit 1; }; \
 	for p in $$progs; do echo "== $$p"; "$$p"; done
 
+# Every fuzz target for FUZZ_SECONDS, starting from its corpus in fuzz/corpus/
+# (what it finds goes to build-fuzz/corpus/, a failing input to build-fuzz/).
 fuzz: deps
-	@[ -f fuzz/CMakeLists.txt ] || { echo "make fuzz: fuzz/ has no fuzz targets yet" >&2; exit 1; }
-	$(call configure,fuzz)
-	cmake --build --preset fuzz -j $(JOBS)
-	@progs=$$(find build-fuzz/fuzz -maxdepth 1 -type f -executable 2>/dev/null | sort); \
-	[ -n "$$progs" ] || { echo "make fuzz: fuzz/ builds no fuzz target" >&2; exit 1; }; \
-	for p in $$progs; do \
-	  echo "== $$p"; "$$p" -max_total_time=$(FUZZ_SECONDS) -artifact_prefix=build-fuzz/; \
-	done
-
-# The long runs, each bounded: every fuzz target for FUZZ_SECONDS, starting
-# from its corpus in fuzz/corpus/ (what it finds goes to build-fuzz/corpus/,
-# a failing input to build-fuzz/), then the monkey with SOAK_EVENTS random
-# events on the debug build and SOAK_ASAN_EVENTS on the sanitizer build, both
-# with the seed SOAK_SEED (a new one each time unless given).
-soak: all
-	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests yet" >&2; exit 1; }
+	@[ -f fuzz/CMakeLists.txt ] || { echo "make fuzz: fuzz/ has no fuzz targets" >&2; exit 1; }
 	$(call configure,fuzz)
 	cmake --build --preset fuzz -j $(JOBS)
 	@# Absolute paths: the targets work in folders of their own.
-	@for p in $$(find build-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -executable | sort); do \
+	@progs=$$(find build-fuzz/fuzz -maxdepth 1 -type f -name 'fuzz_*' -executable 2>/dev/null | sort); \
+	[ -n "$$progs" ] || { echo "make fuzz: fuzz/ builds no fuzz target" >&2; exit 1; }; \
+	for p in $$progs; do \
 	  name=$${p##*/fuzz_}; out=$(CURDIR)/build-fuzz/corpus/$$name; mkdir -p $$out; \
 	  echo "== $$p for $(FUZZ_SECONDS) s"; \
 	  "$$p" $$out $(CURDIR)/fuzz/corpus/$$name -max_total_time=$(FUZZ_SECONDS) \
 	    -artifact_prefix=$(CURDIR)/build-fuzz/ -print_final_stats=1; \
 	done
+
+# The long runs, each bounded: the fuzz targets as above, then the monkey with
+# SOAK_EVENTS random events on the debug build and SOAK_ASAN_EVENTS on the
+# sanitizer build, both with the seed SOAK_SEED (a new one each time unless given).
+soak: all fuzz
+	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests" >&2; exit 1; }
 	VP_MONKEY_EVENTS=$(SOAK_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build/tests/test_robustness --gtest_filter='Monkey.*'
 	$(call configure,asan)
