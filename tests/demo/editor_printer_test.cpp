@@ -111,6 +111,25 @@ TEST(PrinterCommand, TenEmptyLinesPrintAsTenCrLfPairs) {
   EXPECT_EQ(s.machine().printed(), pairs);
 }
 
+// A printer that takes every character at once is never asked about keys:
+// ESC typed before the printing starts does not stop it. DEF plays the way to
+// ПРИНТЕР and then to ВЫХОД; the ESCs come during its wait after Enter.
+TEST(PrinterCommand, EscIsNotLookedAtWhileThePrinterIsReady) {
+  TempFolder folder;
+  constexpr uint16_t kDelay = 100;
+  std::string session;
+  for (int i = 0; i < 4; ++i) session += PlayedSpecial(kRight);
+  session += PlayedEnter();
+  for (int i = 0; i < 3; ++i) session += PlayedSpecial(kRight);
+  session += PlayedEnter();
+  Scenario s;
+  PlayBack(s, folder, session, kDelay);
+  const uint64_t enter_read = kStartupShowMs + 8 * kDelay;  // after eight key reads
+  for (uint8_t k = 1; k <= 3; ++k) s.machine().KeyAt(enter_read + k, kEsc);
+  ASSERT_EQ(s.Run(), 0);
+  EXPECT_EQ(s.machine().printed(), AllLinesPrinted(s.program()));
+}
+
 TEST(PrinterCommand, EscInTheStatusWindowStopsAllFurtherOutput) {
   Scenario s;
   // Ready for CR, LF and the first character of line 2, then off line.

@@ -5,6 +5,8 @@
 
 #include <fstream>
 
+#include "demo/options.h"
+
 namespace vp::demo::testing {
 
 namespace {
@@ -113,6 +115,18 @@ std::optional<int> Scenario::Run() {
                   << m_.Screen();
   }
   return std::nullopt;
+}
+
+std::string PlayedSpecial(uint8_t ext) { return {'\0', '\1', static_cast<char>(ext)}; }
+
+std::string PlayedEnter() { return {static_cast<char>(kEnter), '\0'}; }
+
+void PlayBack(Scenario& s, const TempFolder& folder, std::string_view bytes, uint16_t delay_ms) {
+  folder.Write("session.key", bytes);
+  DemoOptions play;
+  play.play_file = (folder.path() / "session.key").string();
+  play.playback_delay = delay_ms;
+  ASSERT_EQ(StartDemoMode(s.program().def(), play), "");
 }
 
 TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {

@@ -99,6 +99,16 @@ class Scenario {
   std::deque<Step> steps_;
 };
 
+// The virtual time at which the start-up's window show has ended and the
+// main menu first reads a key.
+inline constexpr uint64_t kStartupShowMs = 21580;
+
+// Main menu keys as DEF's demonstration file holds them, one byte for each
+// answer of ReadKeyEx and KeyPressedEx: a special key is 0, 1 (a second byte
+// follows), its code; Enter is 13, 0.
+std::string PlayedSpecial(uint8_t ext);
+std::string PlayedEnter();
+
 // A folder of its own for one test, made the current directory while the
 // object lives.
 class TempFolder {
@@ -118,6 +128,10 @@ class TempFolder {
   std::filesystem::path path_;
   std::filesystem::path previous_;
 };
+
+// Makes DEF of the scenario's program play the bytes back from a file in the
+// folder, waiting delay_ms after every key it reads.
+void PlayBack(Scenario& s, const TempFolder& folder, std::string_view bytes, uint16_t delay_ms);
 
 // The source tree's documentation folder.
 std::filesystem::path DocsFolder();

@@ -128,6 +128,27 @@ TEST(DocumentViewer, MissingFileNoticeTakesOneKeyWhole) {
   EXPECT_EQ(s.Run(), 0);
 }
 
+// Keys that wait when the missing-file notice opens are thrown away. DEF
+// plays ← ← Enter (Pelkan), then → Enter (ВЫХОД); three keys typed during its
+// wait after Enter are already there when the notice waits for its key.
+TEST(DocumentViewer, MissingFileNoticeThrowsAwayKeysTypedBefore) {
+  TempFolder folder;
+  constexpr uint16_t kDelay = 100;
+  Scenario s;
+  PlayBack(s, folder,
+           PlayedSpecial(kLeft) + PlayedSpecial(kLeft) + PlayedEnter() + PlayedSpecial(kRight) +
+               PlayedEnter(),
+           kDelay);
+  const uint64_t enter_read = kStartupShowMs + 4 * kDelay;  // after four key reads
+  for (uint8_t k = 1; k <= 3; ++k) s.machine().KeyAt(enter_read + k, static_cast<uint8_t>('a' + k));
+  s.Then([](HeadlessMachine& m) {
+    EXPECT_EQ(FindOnRow(m, 13, "Нет файла PELKAN.DOC"), 31);
+    EXPECT_EQ(m.keys_pending(), 0u);
+    m.Key('z');  // the fourth key closes it
+  });
+  EXPECT_EQ(s.Run(), 0);
+}
+
 TEST(DocumentViewer, EscEndsItAndEverythingIsPutBack) {
   TempFolder folder;
   folder.Write("VENDARIS.DOC", Pages({"P1\r\n", "P2\r\n", "P3\r\n"}));
