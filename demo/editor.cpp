@@ -5,17 +5,15 @@
 #include "drawing/drawing.h"
 #include "input/line_editor.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::demo {
 
 using namespace vp::literals;
+using namespace vp::keys;
 
 namespace {
 
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kUp = 72;
-constexpr uint8_t kDown = 80;
 constexpr uint8_t kEditorWidth = 60;
 
 // The editor's keys; 1Ah, 1Bh, 18h and 19h show as the arrows right, left, up

@@ -6,19 +6,14 @@
 #include "demo/program.h"
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::demo {
 
 using namespace vp::literals;
+using namespace vp::keys;
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
-constexpr uint8_t kPgUp = 73;
-constexpr uint8_t kPgDn = 81;
-constexpr uint8_t kIns = 82;
-constexpr uint8_t kDel = 83;
 
 // Read-only, hidden, system, volume label and archive: every file, no
 // subdirectories.

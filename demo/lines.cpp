@@ -6,15 +6,14 @@
 #include "drawing/drawing.h"
 #include "input/line_editor.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::demo {
 
 using namespace vp::literals;
+using namespace vp::keys;
 
 namespace {
-
-constexpr uint8_t kEnter = 13;
-constexpr uint8_t kEsc = 27;
 
 constexpr uint8_t kMenuMaxColumn = 54;
 constexpr uint8_t kMenuMaxRow = 19;

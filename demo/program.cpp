@@ -5,10 +5,12 @@
 
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::demo {
 
 using namespace vp::literals;
+using namespace vp::keys;
 
 namespace {
 
@@ -41,8 +43,6 @@ constexpr auto kEditor7 = "        программное обеспечение
 // stays within the editor's 60 columns, so that editing keeps it whole.
 constexpr auto kEditor9 = "         Звоните: телефоны 123-45-67, 765-43-21"_cp;
 static_assert(kEditor9.size() <= 60);
-
-constexpr uint8_t kEnter = 13;
 
 }  // namespace
 

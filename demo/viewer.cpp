@@ -5,14 +5,15 @@
 #include "devices/file_page.h"
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::demo {
 
 using namespace vp::literals;
+using namespace vp::keys;
 
 namespace {
 
-constexpr uint8_t kEsc = 27;
 constexpr uint8_t kSkipChar = '/';
 constexpr uint8_t kPageChar = '@';
 

@@ -18,21 +18,12 @@
 #include "demo/program.h"
 #include "platform/cp866.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 
 namespace vp::demo::testing {
 
 using platform::HeadlessMachine;
-
-inline constexpr uint8_t kEnter = 13;
-inline constexpr uint8_t kEsc = 27;
-inline constexpr uint8_t kUp = 72;
-inline constexpr uint8_t kDown = 80;
-inline constexpr uint8_t kLeft = 75;
-inline constexpr uint8_t kRight = 77;
-inline constexpr uint8_t kPgUp = 73;
-inline constexpr uint8_t kPgDn = 81;
-inline constexpr uint8_t kIns = 82;
-inline constexpr uint8_t kDel = 83;
+using namespace vp::keys;
 
 // One key to type: a character, or a special key by its extended code.
 struct Key {

@@ -11,6 +11,7 @@
 #include "demo/options.h"
 #include "fixture.h"
 #include "platform/cp866.h"
+#include "platform/keys.h"
 #include "program_run.h"
 
 namespace vp::robustness {
@@ -20,8 +21,7 @@ namespace fs = std::filesystem;
 
 constexpr int kFiles = 4;
 constexpr int kExit = 8;
-constexpr uint8_t kDown = 80;
-constexpr uint8_t kIns = 82;
+using namespace vp::keys;
 
 std::string ReadAll(const fs::path& path) {
   std::ifstream in(path, std::ios::binary);

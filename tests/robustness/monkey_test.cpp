@@ -30,6 +30,7 @@
 #include "demo/program.h"
 #include "fixture.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 
 namespace vp::robustness {
 namespace {
@@ -37,7 +38,7 @@ namespace {
 using platform::HeadlessMachine;
 
 constexpr int kCommands = 8;
-constexpr uint8_t kEnter = 13;
+using namespace vp::keys;
 
 // Stops the monkey from its idle handler.
 struct MonkeyStop {

@@ -12,16 +12,13 @@
 
 #include "demo/program.h"
 #include "platform/headless.h"
+#include "platform/keys.h"
 #include "platform/printer.h"
 
 namespace vp::robustness {
 
 using platform::HeadlessMachine;
-
-inline constexpr uint8_t kEnter = 13;
-inline constexpr uint8_t kEsc = 27;
-inline constexpr uint8_t kRight = 77;
-inline constexpr uint8_t kPgUp = 73;
+using namespace vp::keys;
 
 // The whole screen, characters and attributes.
 std::string ScreenBytes(const HeadlessMachine& m);
