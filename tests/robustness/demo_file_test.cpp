@@ -57,6 +57,8 @@ struct Played {
   ProgramRun::Result result;
   bool read_error_shown = false;
   std::string screen;
+  std::string transcript;  // the screen unit's text output, CP866
+  unsigned long bells = 0;
 };
 
 Played Play(const TempDir& dir, const std::string& bytes) {
@@ -70,6 +72,8 @@ Played Play(const TempDir& dir, const std::string& bytes) {
   p.result = run.Run();
   p.read_error_shown = OnScreen(run.machine(), "Ошибка чтения демонстрационного файла");
   p.screen = run.machine().Screen();
+  p.transcript = run.machine().crt().transcript();
+  p.bells = run.machine().bells();
   return p;
 }
 
@@ -99,20 +103,14 @@ TEST(DemoFile, ForeignByteWhereAKeyTestReadsIsASynchronisationError) {
   ASSERT_EQ(recording.substr(0, 2), std::string("\0\1", 2));
   recording[1] = 'A';
 
-  dir.Write("play.rec", recording);
-  demo::DemoOptions options;
-  options.play_file = (dir / "play.rec").string();
-  options.playback_delay = 0;
-  ProgramRun run;
-  StartDemo(run, options);
-  const auto r = run.Run();
-  EXPECT_EQ(r.exit_code, 1) << r.error;
+  const Played p = Play(dir, recording);
+  EXPECT_EQ(p.result.exit_code, 1) << p.result.error;
   // The diagnostic goes to the main menu's small text window and scrolls
   // there: the screen unit's transcript holds all of it.
-  const std::string& said = run.machine().crt().transcript();
-  EXPECT_NE(said.find(Utf8ToCp866("Ошибка синхронизации #2, модуль DEF")), std::string::npos);
-  EXPECT_TRUE(OnScreen(run.machine(), "Ch = A  65")) << run.machine().Screen();
-  EXPECT_EQ(run.machine().bells(), 1u);
+  EXPECT_NE(p.transcript.find(Utf8ToCp866("Ошибка синхронизации #2, модуль DEF")),
+            std::string::npos);
+  EXPECT_NE(p.screen.find("Ch = A  65"), std::string::npos) << p.screen;
+  EXPECT_EQ(p.bells, 1u);
 }
 
 TEST(DemoFile, RecordingOntoAFullDiskStopsAtTheFirstKey) {
