@@ -171,6 +171,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void RemoveSignals();
   void BuildRestoreString();
   void KeepTranscriptForCrash();
+  int LastRowShown() const;
   std::string TranscriptText() const;
 
   // Input.
@@ -404,8 +405,9 @@ void TerminalMachine::Impl::Close() {
     curs_set(1);
     endwin();
     if (!alternate_screen) {
-      const int row =
-          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      // The line below the emulated cursor; when the program has hidden it
+      // off the screen, below the last line that shows anything.
+      const int row = std::min(origin_row + LastRowShown(), rows - 1);
       WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
     }
     delscreen(screen);
@@ -835,6 +837,17 @@ void TerminalMachine::Impl::Present() {
 }
 
 // ---- the run --------------------------------------------------------------
+
+int TerminalMachine::Impl::LastRowShown() const {
+  if (video.CursorVisible()) return video.cursor_row();
+  const uint8_t* mem = video.Active();
+  for (int row = kScreenRows - 1; row > 0; --row)
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const uint8_t ch = mem[2 * (row * kScreenColumns + col)];
+      if (ch != 0x00 && ch != 0x20 && ch != 0xFF) return row;
+    }
+  return 0;
+}
 
 std::string TerminalMachine::Impl::TranscriptText() const {
   std::string out;
