@@ -12,6 +12,7 @@
 #include <system_error>
 
 #include "platform/cp866.h"
+#include "platform/held_write.h"
 
 namespace vp::platform {
 
@@ -410,10 +411,12 @@ int ByteFile::Write(uint8_t byte) {
   Impl& f = *impl_;
   if (f.fd < 0 || !f.writing) return kDosFileNotOpen;
   for (;;) {
-    const ssize_t n = ::write(f.fd, &byte, 1);
+    // A file size limit (ulimit -f) fails the write like a full disk
+    // instead of ending the program.
+    const ssize_t n = WriteHoldingSignals(f.fd, &byte, 1);
     if (n == 1) return kDosOk;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return kDosDiskFull;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kDosDiskFull;
     return kDosWriteFault;
   }
 }
