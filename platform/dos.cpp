@@ -160,19 +160,18 @@ std::string Dos::CurrentDirectory(uint8_t) {
 
 fs::path Dos::NativePath(const std::string& cp866_name) {
   std::string name = StripDrive(cp866_name);
-  fs::path base;
   // The current directory's CP866 form may have lost characters: a path
-  // that begins with it continues from the real current directory.
+  // that begins with it continues from the real current directory, named
+  // relatively, so that a folder whose whole path is longer than the
+  // system's limit (4 KiB) still opens.
   const std::string cwd = TrimSeparators(CurrentDirectory(0));
   if (!cwd.empty() && name.compare(0, cwd.size(), cwd) == 0 &&
       (name.size() == cwd.size() || IsSeparator(name[cwd.size()]) || IsSeparator(cwd.back()))) {
-    std::error_code ec;
-    base = fs::current_path(ec);
     name.erase(0, cwd.size());
     while (!name.empty() && IsSeparator(name.front())) name.erase(0, 1);
-    if (name.empty()) return base;
+    if (name.empty()) return ".";
   }
-  fs::path path = base / fs::path(NativeText(name));
+  fs::path path = fs::path(NativeText(name));
 
   // DOS names are not case-sensitive: find "VENDARIS.DOC" as "vendaris.doc".
   std::error_code ec;
@@ -200,8 +199,8 @@ int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
   dir_part = TrimSeparators(dir_part);
 
   std::error_code ec;
-  rec.dir = dir_part.empty() ? fs::current_path(ec) : NativePath(dir_part);
-  if (ec || !fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
+  rec.dir = dir_part.empty() ? fs::path(".") : NativePath(dir_part);
+  if (!fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
   if (mask.empty()) return kDosNoMoreFiles;
 
   const bool read = ForEachName(rec.dir, [&](const char* name, int dir_fd) {
