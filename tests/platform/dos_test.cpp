@@ -296,6 +296,42 @@ TEST_F(DosTest, TextOpenRefusesWhatIsNotARegularFile) {
   EXPECT_EQ(err, kDosFileNotOpen);
 }
 
+TEST_F(DosTest, LongReadsCallTheInterruptHookAndItMayEndThem) {
+  // A line of 1 MiB is skipped past its first 255 characters block by
+  // block, with the hook called between blocks.
+  Touch(root_ / "long.txt", std::string(1 << 20, 'x') + "\r\nnext\r\n");
+  int calls = 0;
+  TextFile f;
+  ASSERT_EQ(f.Open(root_ / "long.txt", [&] { ++calls; }), kDosOk);
+  std::string line;
+  EXPECT_EQ(f.ReadLine(line), kDosOk);
+  EXPECT_EQ(line, std::string(255, 'x'));
+  EXPECT_GE(calls, (1 << 20) / 4096);
+  EXPECT_EQ(f.ReadLine(line), kDosOk);
+  EXPECT_EQ(line, "next");
+
+  // A hook that throws (a signal that ends the program) stops the read.
+  struct Stop {};
+  int left = 10;
+  ASSERT_EQ(f.Open(root_ / "long.txt",
+                   [&] {
+                     if (--left == 0) throw Stop{};
+                   }),
+            kDosOk);
+  EXPECT_THROW(f.ReadLine(line), Stop);
+  EXPECT_EQ(left, 0);
+
+  // The directory reads call the platform's hook too.
+  for (int i = 0; i < 1000; ++i) Touch(root_ / ("f" + std::to_string(i)));
+  calls = 0;
+  dos_.SetInterruptHook([&] { ++calls; });
+  EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F).size(), 1001u);
+  EXPECT_GE(calls, 3);
+  dos_.SetInterruptHook([] { throw Stop{}; });
+  SearchRec rec;
+  EXPECT_THROW(dos_.FindFirst(Cp(root_) + "\\*.*", 0x2F, rec), Stop);
+}
+
 TEST_F(DosTest, AnInjectedErrorFailsTheNextReadOnly) {
   TextFile f;
   ASSERT_EQ(f.Open(Touch(root_ / "t.txt", "a\r\nb\r\n")), kDosOk);
