@@ -149,6 +149,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
       settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
+    // Long file and directory reads service the signals as the key polls
+    // do, so one that ends the program is not held up by a read.
+    dos.SetInterruptHook([this] { ServiceSignals(); });
   }
   ~Impl() override { Close(); }
 
