@@ -119,7 +119,7 @@ TEST(FilesCommand, FifteenFilesMakeTwoPagesTurnedByPgUpAndPgDn) {
     Type(m, {Special(kDel), {kEnter}});  // Del does nothing; Enter ends the list
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEsc}});
   });
   s.Choose(kExitCommand);
@@ -279,7 +279,7 @@ TEST(FilesCommand, EmptyFolderGivesANoticeAndAnyKeyReturns) {
     Type(m, {Special(kPgUp)});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEsc}});
   });
   s.Choose(kExitCommand);
