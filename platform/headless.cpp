@@ -207,6 +207,7 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 // ---- VideoObserver
 
 void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
+void HeadlessMachine::OnVideoWrites(VideoWrite, unsigned, unsigned) { Activity(); }
 void HeadlessMachine::OnCursorMove() { Activity(); }
 
 // ---- reading the screen

@@ -199,6 +199,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void SetPosition(uint16_t x, uint16_t y) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override { dirty = true; }
 
   TerminalSettings settings;
@@ -599,6 +600,14 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
   ServiceSignals();
+}
+
+// A batch of one-cell writes: all but the last are charged here, and the last
+// goes the way of every write, which presents and paces as for the others.
+void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  const unsigned last_landed = cells == writes ? 1 : 0;
+  pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
+  OnVideoWrite(kind, last_landed);
 }
 
 void TerminalMachine::Impl::CheckSize() {
