@@ -232,7 +232,8 @@ TEST_F(TerminalFaults, HostileFileNamesNeverReachTheTerminalRaw) {
             std::string::npos)
       << "the terminal was reset";
   EXPECT_EQ(out.find("\x1b[6n"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b[?2004h"), std::string::npos);
+  // Bracketed paste is the program's own, asked for once at start-up.
+  EXPECT_EQ(out.find("\x1b[?2004h", list_from), std::string::npos);
   EXPECT_EQ(out.find('\x07'), std::string::npos) << "the bell rang";
   for (size_t i = 0; i + 1 < out.size(); ++i) {
     const auto b = static_cast<uint8_t>(out[i]);
