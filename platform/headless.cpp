@@ -206,8 +206,20 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 
 // ---- VideoObserver
 
-void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
-void HeadlessMachine::OnCursorMove() { Activity(); }
+void HeadlessMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  Activity();
+  if (charge_writes_) {
+    charged_ns_ += PeriodWriteCostNs(kind, cells);
+    now_ms_ += charged_ns_ / 1'000'000;
+    charged_ns_ %= 1'000'000;
+  }
+  if (watcher_) watcher_(*this);
+}
+
+void HeadlessMachine::OnCursorMove() {
+  Activity();
+  if (watcher_) watcher_(*this);
+}
 
 // ---- reading the screen
 
