@@ -151,6 +151,7 @@ class HeadlessMachine final : private Console,
   uint8_t Print(uint8_t printer, uint8_t ch) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override;
 
   void Activity() { idle_run_ = 0; }
