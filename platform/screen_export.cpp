@@ -103,7 +103,7 @@ std::string ScreenAnsi(const ScreenSnapshot& screen) {
 std::string ScreenHtml(const ScreenSnapshot& screen) {
   std::string out =
       "<pre class=\"vp-screen\" style=\"display:inline-block;margin:0;padding:0;"
-      "font-family:monospace;line-height:1.2;background:#000000\">"
+      "font-family:monospace;line-height:1;background:#000000\">"
       "<style>.vp-screen .vp-blink{animation:vp-blink 0.9s step-end infinite}"
       "@keyframes vp-blink{50%{color:transparent}}</style>";
   for (int row = 1; row <= kScreenRows; ++row) {
