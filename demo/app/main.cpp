@@ -50,7 +50,9 @@ int main(int argc, char** argv) {
   // --cast: every presented frame of the emulated screen goes to the file.
   std::ofstream cast_out;
   std::unique_ptr<vp::platform::AsciicastWriter> cast;
-  vp::platform::TerminalSettings settings{.fast = options.fast, .mono = options.mono};
+  vp::platform::TerminalSettings settings;
+  settings.fast = options.fast;
+  settings.mono = options.mono;
   if (!options.cast_file.empty()) {
     cast_out.open(options.cast_file, std::ios::binary | std::ios::trunc);
     if (!cast_out) return Fail("--cast: cannot write " + options.cast_file);

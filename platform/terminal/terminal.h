@@ -91,7 +91,7 @@ struct TerminalSettings {
   // clock in microseconds: the emulated screen, whatever the terminal's size
   // (also while the terminal is too small to show it). vpdemo --cast records
   // the session here.
-  std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame;
+  std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame = nullptr;
 };
 
 class TerminalMachine {
