@@ -109,6 +109,29 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
     for (const Side& side : SidesOf(x1, y1, x2, y2)) EraseSide(w, *win, buffer, side);
     return;
   }
+  if (mode == 1 && w.current() != nullptr) {
+    // Into the content buffer only, as PutChar would put each cell: the
+    // cells outside the window are left out.
+    WindowRecord& win = *w.current();
+    const FrameChars chars = CharsOf(style);
+    const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+    const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      const Side& side = sides[i];
+      const Cell cell{side_chars[i], w.attr()};
+      for (int k = 0; k < side.count; ++k) {
+        const int col = Byte(side.col + k * side.dx), row = Byte(side.row + k * side.dy);
+        if (col >= 1 && row >= 1 && col <= win.width && row <= win.height)
+          win.content[static_cast<size_t>((row - 1) * win.width + col - 1)] = cell;
+      }
+    }
+    if (!chars.corners) return;
+    DrawCell(w, x1, y1, mode, chars.top_left);
+    DrawCell(w, x2, y1, mode, chars.top_right);
+    DrawCell(w, x2, y2, mode, chars.bottom_right);
+    DrawCell(w, x1, y2, mode, chars.bottom_left);
+    return;
+  }
   if (mode != 0) {
     DrawFrame(w, x1, y1, x2, y2, mode, style);
     return;
@@ -122,10 +145,13 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
                          static_cast<unsigned>(sides[i].count), &cell, 0);
   }
   if (!chars.corners) return;
-  DrawCell(w, x1, y1, mode, chars.top_left);
-  DrawCell(w, x2, y1, mode, chars.top_right);
-  DrawCell(w, x2, y2, mode, chars.bottom_right);
-  DrawCell(w, x1, y2, mode, chars.bottom_left);
+  // The corners in DrawFrame's order, two to a line: the top ones from the
+  // left, then the bottom ones from the right.
+  const std::array<Cell, 2> top = {{{chars.top_left, w.attr()}, {chars.top_right, w.attr()}}};
+  const std::array<Cell, 2> bottom = {
+      {{chars.bottom_right, w.attr()}, {chars.bottom_left, w.attr()}}};
+  w.VideoWriteCellLine(x1, y1, x2 - x1, 0, 2, top.data(), 1);
+  w.VideoWriteCellLine(x2, y2, x1 - x2, 0, 2, bottom.data(), 1);
 }
 
 void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {
