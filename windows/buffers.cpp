@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "windows/cell_rows.h"
 #include "windows/vendaris.h"
 
 namespace vp {
@@ -65,15 +66,6 @@ uint8_t* ScreenRow(platform::Platform& pc, const WindowRecord& win, int y) {
   return pc.video.Active() + 2 * ScreenIndex(win.x1, y);
 }
 
-// Copies a row of cells. Rows are short (at most 160 bytes), so they go in
-// 16-byte pieces: a general memcpy of a length unknown here is compiled as a
-// string move whose start-up costs more than such a row.
-void CopyBytes(uint8_t* to, const uint8_t* from, size_t bytes) {
-  size_t at = 0;
-  for (; at + 16 <= bytes; at += 16) std::memcpy(to + at, from + at, 16);
-  for (; at + 2 <= bytes; at += 2) std::memcpy(to + at, from + at, 2);
-}
-
 // Copies the window's rows between one of its buffers (rows packed one after
 // another) and the screen (rows 80 cells apart); a window as wide as the
 // screen is a single copy.
@@ -90,9 +82,9 @@ void CopyRows(platform::Platform& pc, WindowRecord& win, std::vector<Cell>& cell
       std::memcpy(direction == kToScreen ? screen : buffer,
                   direction == kToScreen ? buffer : screen, bytes);
     } else if (direction == kToScreen) {
-      CopyBytes(screen, buffer, bytes);
+      cell_rows::Copy(screen, buffer, bytes);
     } else {
-      CopyBytes(buffer, screen, bytes);
+      cell_rows::Copy(buffer, screen, bytes);
     }
   }
 }
@@ -198,7 +190,7 @@ void Vendaris::PutShowText(uint8_t col, uint8_t row, std::string_view text) {
 void Vendaris::ClearWindow() {
   WindowRecord* win = current();
   if (win == nullptr) return;
-  std::fill(win->content.begin(), win->content.end(), Cell{32, attr_});
+  cell_rows::Fill(reinterpret_cast<uint8_t*>(win->content.data()), 32, attr_, win->content.size());
 }
 
 void Vendaris::RefreshWindow(uint8_t slot) {

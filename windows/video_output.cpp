@@ -1,10 +1,9 @@
 // Direct video output relative to the screen unit's text window, and the stack
 // of whole-screen snapshots.
 #include <algorithm>
-#include <array>
-#include <cstring>
 #include <type_traits>
 
+#include "windows/cell_rows.h"
 #include "windows/vendaris.h"
 
 namespace vp {
@@ -62,21 +61,6 @@ class CellStore {
   uint8_t columns_;
   bool snow_;
 };
-
-// Stores `count` copies of one cell from `at` on: 16 bytes at a time from a
-// ready pattern, then the cells left over.
-void FillRow(uint8_t* at, Cell cell, size_t count) {
-  std::array<uint8_t, 16> pattern{};
-  for (size_t i = 0; i < pattern.size(); i += 2) {
-    pattern[i] = cell.ch;
-    pattern[i + 1] = cell.attr;
-  }
-  const size_t bytes = 2 * count;
-  size_t done = 0;
-  for (; done + pattern.size() <= bytes; done += pattern.size())
-    std::memcpy(at + done, pattern.data(), pattern.size());
-  for (; done < bytes; done += 2) std::memcpy(at + done, pattern.data(), 2);
-}
 
 // The screen column (or row) of a window-relative position, worked out in 8
 // bits as the video routines do: a carry or a result past the far edge puts
@@ -178,7 +162,7 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
     if ((step == 2 || step == -2) && cells_step == 0) {
       // A row of one cell, leftwards made from the far end: the same stores.
       if (step < 0) at -= 2 * last;
-      FillRow(at, *cells, static_cast<size_t>(n));
+      cell_rows::Fill(at, cells->ch, cells->attr, static_cast<size_t>(n));
     } else if (step == 2 && cells_step == 1) {
       pass(Two{}, One{});
     } else if (step == -2 && cells_step == -1) {
