@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -26,10 +25,12 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/terminal/burst_pacer.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
+#include "platform/terminal/paste_decoder.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
@@ -149,6 +150,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
       settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
+    // Long file and directory reads service the signals as the key polls
+    // do, so one that ends the program is not held up by a read.
+    dos.SetInterruptHook([this] { ServiceSignals(); });
   }
   ~Impl() override { Close(); }
 
@@ -165,9 +169,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void BuildRestoreString();
 
   // Input.
-  void Pump(int64_t timeout_us);
+  void Pump(int64_t timeout_us, bool polling);
   void PollInput();
-  void Drain();
+  void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
   [[noreturn]] void HangUp();
   void Suspend();
@@ -209,7 +213,10 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   terminal::PollGovernor governor;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
-  std::deque<KeyEvent> keys;
+  terminal::BurstPacer keys;  // the keyboard buffer
+  terminal::PasteDecoder paste;
+  int paste_start_code = terminal::kPasteStartCode;
+  int paste_end_code = terminal::kPasteEndCode;
 
   // The session.
   SCREEN* screen = nullptr;
@@ -235,7 +242,6 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
   static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
-  static constexpr size_t kKeyLimit = 4096;
 };
 
 // ---- setup and teardown ---------------------------------------------------
@@ -296,6 +302,7 @@ void TerminalMachine::Impl::RemoveSignals() {
 
 void TerminalMachine::Impl::BuildRestoreString() {
   std::string s(kAllMouseOff);
+  s += terminal::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
   const size_t n = std::min(s.size(), g_signal_record.restore.size());
   std::memcpy(g_signal_record.restore.data(), s.data(), n);
@@ -340,6 +347,16 @@ std::string TerminalMachine::Impl::Open() {
   }
   for (const terminal::FallbackKey& k : terminal::FallbackKeys())
     if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
+  // The paste markers, under the codes terminfo gives them or codes of ours.
+  auto marker = [](std::string_view seq, int ours) {
+    const std::string sequence(seq);
+    const int known = key_defined(sequence.c_str());
+    if (known > 0) return known;
+    define_key(sequence.c_str(), ours);
+    return ours;
+  };
+  paste_start_code = marker(terminal::kPasteStartMarker, terminal::kPasteStartCode);
+  paste_end_code = marker(terminal::kPasteEndMarker, terminal::kPasteEndCode);
 
   mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
@@ -350,6 +367,7 @@ std::string TerminalMachine::Impl::Open() {
   Repaint();
   // ncurses asks only for button events; motion needs any-event tracking.
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
   video.SetObserver(this);
   return {};
 }
@@ -359,6 +377,7 @@ void TerminalMachine::Impl::Close() {
   video.SetObserver(nullptr);
   open = false;
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   curs_set(1);
   endwin();
   delscreen(screen);
@@ -368,7 +387,7 @@ void TerminalMachine::Impl::Close() {
   g_signal_record.active = 0;
   RemoveSignals();
   mouse_ok = false;
-  keys.clear();
+  keys.Clear();
 }
 
 // ---- input ----------------------------------------------------------------
@@ -409,6 +428,7 @@ void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   endwin();
   g_signal_record.active = 0;
   struct sigaction dfl {
@@ -427,65 +447,105 @@ void TerminalMachine::Impl::Suspend() {
   reset_prog_mode();
   Repaint();
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
 }
 
-void TerminalMachine::Impl::Drain() {
-  std::vector<terminal::TermInput> burst;
+// Takes everything the terminal has. Several keys from a read that the
+// program made while polling for keys are a burst (terminal/burst_pacer.h),
+// handed over one at a time; a paste's text always is.
+void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool waited) {
+  struct Key {
+    terminal::DecodedKey decoded;
+    bool pasted;
+  };
+  std::vector<Key> got;
+  std::vector<terminal::TermInput> typed;  // outside a paste, decoded together
+  auto flush_typed = [&] {
+    for (const terminal::DecodedKey& d : terminal::DecodeBurst(typed)) got.push_back({d, false});
+    typed.clear();
+  };
   bool any = false;
   for (;;) {
     wint_t wch = 0;
     const int r = wget_wch(stdscr, &wch);
     if (r == ERR) break;
     any = true;
+    const int64_t now = NowUs();
+    const bool in_paste = paste.Active(now);
     if (r == KEY_CODE_YES) {
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
         if (getmouse(&ev) == OK)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
-            mouse.Feed(report);
+            mouse.Feed(report, now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
+      } else if (code == paste_start_code) {
+        flush_typed();
+        paste.Begin(now);
+      } else if (code == paste_end_code) {
+        paste.End();
+      } else if (in_paste) {
+        paste.Other(now);  // a key sequence inside pasted text is no key
       } else {
         std::string name;
         if (code > KEY_MAX && code < terminal::kFallbackCodeBase) {
           const char* n = keyname(code);
           if (n != nullptr) name = n;
         }
-        burst.push_back(terminal::TermInput::Key(code, std::move(name)));
+        typed.push_back(terminal::TermInput::Key(code, std::move(name)));
       }
+    } else if (in_paste) {
+      if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
+        for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
+          got.push_back({d, true});
     } else {
-      burst.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
+      typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
     }
   }
+  flush_typed();
   // A terminal that says it has input and then gives none has gone away.
   if (!any) {
     if (++empty_reads > 50) HangUp();
     return;
   }
   empty_reads = 0;
-  for (const terminal::DecodedKey& d : terminal::DecodeBurst(burst)) {
-    if (d.suspend) {
+  const bool burst =
+      polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+  for (const Key& k : got) {
+    if (k.decoded.suspend) {
       Suspend();
-    } else if (keys.size() < kKeyLimit) {
-      keys.push_back(d.key);
+    } else {
+      keys.Add(k.decoded.key, k.pasted || burst);
     }
   }
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
 // for input or a signal, and takes what came.
-void TerminalMachine::Impl::Pump(int64_t timeout_us) {
+void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
-  timespec ts{};
-  timespec* tsp = nullptr;
-  if (timeout_us >= 0) {
-    ts.tv_sec = static_cast<time_t>(timeout_us / 1'000'000);
-    ts.tv_nsec = static_cast<long>((timeout_us % 1'000'000) * 1000);
-    tsp = &ts;
+  auto poll_for = [&fds](int64_t us) {
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (us >= 0) {
+      ts.tv_sec = static_cast<time_t>(us / 1'000'000);
+      ts.tv_nsec = static_cast<long>((us % 1'000'000) * 1000);
+      tsp = &ts;
+    }
+    return ppoll(fds.data(), fds.size(), tsp, nullptr);
+  };
+  // Input already there is told from input that comes during the wait: the
+  // first may have been typed while the program was busy.
+  const int64_t since_last_look = NowUs() - last_pump_us;
+  bool waited = false;
+  int n = poll_for(0);
+  if (n == 0 && timeout_us != 0) {
+    n = poll_for(timeout_us);
+    waited = true;
   }
-  const int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
     return;
@@ -495,26 +555,30 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us) {
     ServiceSignals();
   }
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-  if (fds[0].revents & POLLIN) Drain();
+  if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
   last_pump_us = NowUs();
 }
 
 void TerminalMachine::Impl::PollInput() {
   const int64_t now = NowUs();
   if (governor.IdlePoll(now)) {
-    Pump(kNapUs);  // a run of idle polls: nap on the terminal, input ends it at once
+    // A run of idle polls: nap on the terminal, input ends it at once, and
+    // so does the next key of a burst falling due.
+    int64_t nap = kNapUs;
+    if (const auto due = keys.NextDueUs()) nap = std::clamp<int64_t>(*due - now, 0, nap);
+    Pump(nap, true);
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
-    Pump(0);
+    Pump(0, true);
   }
 }
 
 bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
   ServiceSignals();
-  if (!keys.empty()) return true;
+  if (keys.Ready(NowUs())) return true;
   PresentIfDirty();
   PollInput();
-  if (keys.empty()) return false;
+  if (!keys.Ready(NowUs())) return false;
   governor.Activity();
   return true;
 }
@@ -522,13 +586,12 @@ bool TerminalMachine::Impl::KeyAvailable() {
 KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   governor.Activity();
-  while (keys.empty()) {
+  while (!keys.Ready(NowUs())) {
     PresentIfDirty();
-    Pump(-1);
+    const auto due = keys.NextDueUs();
+    Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
   }
-  const KeyEvent k = keys.front();
-  keys.pop_front();
-  return k;
+  return keys.Take(NowUs());
 }
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
@@ -540,12 +603,12 @@ void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (settings.fast) {
     // A delay that takes no time is no activity: a loop of delays and key
     // tests (the siren) must still let the key tests nap when nothing comes.
-    Pump(0);
+    Pump(0, false);
     return;
   }
   governor.Activity();
   for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
-    Pump(deadline - now);
+    Pump(deadline - now, false);
     PresentIfDirty();  // a resize or a resume may have asked for a repaint
   }
   pacer.Waited(deadline);
@@ -574,9 +637,10 @@ uint16_t TerminalMachine::Impl::Reset() {
 MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
   ServiceSignals();
-  if (!mouse.has_unread() && keys.empty()) PollInput();
-  if (mouse.has_unread()) governor.Activity();
-  return mouse.Read();
+  if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
+  const int64_t now = NowUs();
+  if (mouse.has_unread(now)) governor.Activity();
+  return mouse.Read(now);
 }
 
 void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosition(x, y); }
