@@ -156,6 +156,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
     video.video_mode = settings.mono ? 7 : 3;
+    // Long file and directory reads service the signals as the key polls
+    // do, so one that ends the program is not held up by a read.
+    dos.SetInterruptHook([this] { ServiceSignals(); });
   }
   ~Impl() override { Close(); }
 
@@ -206,6 +209,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void SetPosition(uint16_t x, uint16_t y) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override { dirty = true; }
 
   TerminalSettings settings;
@@ -738,6 +742,14 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
   ServiceSignals();
 }
 
+// A batch of one-cell writes: all but the last are charged here, and the last
+// goes the way of every write, which presents and paces as for the others.
+void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  const unsigned last_landed = cells == writes ? 1 : 0;
+  pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
+  OnVideoWrite(kind, last_landed);
+}
+
 void TerminalMachine::Impl::CheckSize() {
   winsize ws{};
   int r = rows, c = cols;
@@ -790,6 +802,7 @@ void TerminalMachine::Impl::Present() {
   last_present_us = NowUs();
   dirty = false;
   presented_generation = video.generation();
+  if (settings.on_frame) settings.on_frame(video, last_present_us);
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();
