@@ -68,5 +68,30 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
   EXPECT_EQ(roles[SIGTERM], SignalRole::kEnd);
 }
 
+void Mark(int) {}
+
+TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack) {
+  signal(SIGUSR1, SIG_IGN);
+  signal(SIGUSR2, SIG_DFL);
+  {
+    SignalHandlers handlers;
+    handlers.Install(Mark, Mark);
+    struct sigaction now {};
+    sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &Mark);
+    sigaction(SIGSEGV, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &Mark);
+    EXPECT_NE(now.sa_flags & static_cast<int>(SA_RESETHAND), 0);
+  }  // restored by the destructor
+  struct sigaction now {};
+  sigaction(SIGUSR2, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigaction(SIGSEGV, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  signal(SIGUSR1, SIG_DFL);
+}
+
 }  // namespace
 }  // namespace vp::platform::terminal
