@@ -486,12 +486,17 @@ TEST(TerminalEndToEnd, ClicksNothingReadsAreForgotten) {
 TEST(TerminalEndToEnd, TheLastFrameStaysWithoutAnAlternateScreen) {
   if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
   if (Shell("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+  // No GPM server serves a tmux pane, and GPM's client library, which
+  // ncurses loads for TERM=linux, leaks a few bytes when it finds none: the
+  // sanitizer build would count them against the program.
+  const std::string kNoGpm = "NCURSES_GPM_TERMS=";
   struct Case {
-    const char* term;
+    std::string term;
     const char* args;
-  } cases[] = {{"TERM=linux", "--fast"}, {"TERM=vt100", "--fast"}, {"TERM=linux", ""}};
+  } cases[] = {
+      {"TERM=linux " + kNoGpm, "--fast"}, {"TERM=vt100", "--fast"}, {"TERM=linux " + kNoGpm, ""}};
   for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.term) + " " + c.args);
+    SCOPED_TRACE(c.term + " " + c.args);
     TempFolder folder;
     TmuxSession t(folder.path(), c.args, c.term);
     ASSERT_TRUE(t.started());

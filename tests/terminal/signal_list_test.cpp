@@ -57,8 +57,10 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
         EXPECT_TRUE(!listed || roles[signo] == SignalRole::kSuspend) << "signal " << signo;
         break;
       case Fate::kNothing:
+        // A stop signal does nothing to an orphaned process group (a test
+        // run without job control).
         EXPECT_TRUE(!listed || roles[signo] == SignalRole::kContinue ||
-                    roles[signo] == SignalRole::kResize)
+                    roles[signo] == SignalRole::kResize || roles[signo] == SignalRole::kSuspend)
             << "signal " << signo;
         break;
     }
@@ -73,6 +75,8 @@ void Mark(int) {}
 TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack) {
   signal(SIGUSR1, SIG_IGN);
   signal(SIGUSR2, SIG_DFL);
+  struct sigaction segv_before {};  // a sanitizer's own, or the default
+  sigaction(SIGSEGV, nullptr, &segv_before);
   {
     SignalHandlers handlers;
     handlers.Install(Mark, Mark);
@@ -89,7 +93,7 @@ TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack
   sigaction(SIGUSR2, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   sigaction(SIGSEGV, nullptr, &now);
-  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  EXPECT_EQ(now.sa_handler, segv_before.sa_handler);
   signal(SIGUSR1, SIG_DFL);
 }
 
