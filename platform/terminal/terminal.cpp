@@ -576,9 +576,11 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
-        if (getmouse(&ev) == OK)
+        // A mouse report inside pasted text is text that looks like one.
+        if (getmouse(&ev) == OK && !in_paste)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
             mouse.Feed(report, now);
+        if (in_paste) paste.Other(now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
       } else if (code == paste_start_code) {

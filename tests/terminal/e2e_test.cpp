@@ -366,6 +366,31 @@ TEST_F(TerminalEndToEnd, KeysReachTheProgramAsPcKeys) {
   for (const K& k : keys) Type(k.key, k.literal, k.logged);
 }
 
+// A bracketed paste is typed text: a line break is Enter, a tab a blank,
+// and nothing in it acts as a key or a mouse report of its own (ESC, a cursor
+// key's sequence, a mouse report, Ctrl-C and Ctrl-Z are dropped).
+TEST_F(TerminalEndToEnd, APasteIsTextAndNeverKeys) {
+  Start();
+  std::ofstream(fs::temp_directory_path() / ("paste-" + std::to_string(getpid())), std::ios::binary)
+      << "a\x1b[Ah\x1b[M !!i\td\r\nj\x03\x1a\x1b";
+  const std::string file =
+      (fs::temp_directory_path() / ("paste-" + std::to_string(getpid()))).string();
+  // -r: the CR LF goes as it is (tmux would make the LF a second CR).
+  pane.Tmux("load-buffer -b p " + file + " \\; paste-buffer -p -r -b p -t vp");
+  fs::remove(file);
+  ASSERT_TRUE(pane.WaitForText("key 106 ")) << pane.Screen();
+  const std::string screen = pane.Screen();
+  const char* logged[] = {"#2 key 97 ",  "#3 key 104 ", "#4 key 105 ", "#5 key 32 ",
+                          "#6 key 100 ", "#7 key 13 ",  "#8 key 106 "};
+  for (const char* line : logged)
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  EXPECT_EQ(screen.find("#9"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("mouse buttons 0 x 320 y 100"), std::string::npos) << screen;
+  // Typed keys after the paste are keys again.
+  events = 8;
+  Type("Up", false, "key 0 72");
+}
+
 // Sequences that the pane's terminfo entry does not describe (Home and End
 // of xterm-256color inside tmux, the modified keys of screen, tmux's F-keys
 // for TERM=linux) come through the fallback table.
