@@ -30,6 +30,7 @@
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
+#include "platform/terminal/rest.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
@@ -143,7 +144,10 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 
 // ---- the machine ----------------------------------------------------------
 
-struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
+struct TerminalMachine::Impl final : private Console,
+                                     private MouseDriver,
+                                     private PrinterBios,
+                                     private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
@@ -152,7 +156,11 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   }
   ~Impl() override { Close(); }
 
-  Platform platform() { return {crt, video, *this, printer, dos}; }
+  // The program reaches the printer through the machine, which notes when
+  // the printer's status loop is running (it caps the naps).
+  Platform platform() {
+    return {crt, video, static_cast<MouseDriver&>(*this), static_cast<PrinterBios&>(*this), dos};
+  }
 
   int Run(const std::function<int(Platform&)>& program);
 
@@ -165,7 +173,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void BuildRestoreString();
 
   // Input.
-  void Pump(int64_t timeout_us);
+  bool Pump(int64_t timeout_us);
   void PollInput();
   void Drain();
   void ServiceSignals();
@@ -176,9 +184,14 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void CheckSize();
   void Repaint();
   void Present();
+  bool Pending() const { return dirty || video.generation() != presented_generation; }
   void PresentIfDirty() {
-    if (dirty || video.generation() != presented_generation) Present();
+    if (Pending()) Present();
   }
+  // Sleeps what the program's short delays owe (terminal/rest.h).
+  void Settle();
+  // When the next held-back key of a paced burst is due; kNever when none is.
+  int64_t NextKeyDue() const { return terminal::kNever; }
   void DrawNotice();
   void Beep();
 
@@ -194,9 +207,22 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void HidePointer() override {}
   MouseStatus Read() override;
   void SetPosition(uint16_t x, uint16_t y) override;
+  // PrinterBios
+  uint8_t Status(uint8_t port) override {
+    printer_watch.Called(NowUs());
+    return printer.Status(port);
+  }
+  uint8_t Print(uint8_t port, uint8_t ch) override {
+    printer_watch.Called(NowUs());
+    return printer.Print(port, ch);
+  }
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
-  void OnCursorMove() override { dirty = true; }
+  void OnCursorMove() override {
+    Settle();
+    if (!dirty) frame_clock.Write(NowUs(), false);
+    dirty = true;
+  }
 
   TerminalSettings settings;
   PrinterBios& printer;
@@ -206,6 +232,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
 
   terminal::WritePacer pacer;
   terminal::PollGovernor governor;
+  terminal::PrinterWatch printer_watch;
+  terminal::FrameClock frame_clock;
+  terminal::OwedWait owed;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
   std::deque<KeyEvent> keys;
@@ -223,17 +252,14 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   bool shown_valid = false;
   bool dirty = true;
   unsigned long presented_generation = ~0UL;
-  int64_t last_present_us = 0;
   int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
   int64_t last_pump_us = 0;
   std::vector<std::pair<int, struct sigaction>> saved_actions;
 
-  static constexpr int64_t kFrameUs = 1'000'000 / 70;
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
-  static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
   static constexpr size_t kKeyLimit = 4096;
 };
 
@@ -316,6 +342,8 @@ std::string TerminalMachine::Impl::Open() {
   set_term(screen);
   open = true;
   BuildRestoreString();
+  // Once here instead of at the end of every frame (terminfo.h).
+  WriteAll(STDOUT_FILENO, terminal::DropCharsetResetFromSgr0());
   g_signal_record.active = 1;
 
   raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
@@ -355,6 +383,7 @@ std::string TerminalMachine::Impl::Open() {
 
 void TerminalMachine::Impl::Close() {
   if (!open) return;
+  PresentIfDirty();  // the program's last writes are seen before the terminal goes back
   video.SetObserver(nullptr);
   open = false;
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
@@ -473,8 +502,8 @@ void TerminalMachine::Impl::Drain() {
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
-// for input or a signal, and takes what came.
-void TerminalMachine::Impl::Pump(int64_t timeout_us) {
+// for input or a signal, and takes what came. True when something came.
+bool TerminalMachine::Impl::Pump(int64_t timeout_us) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
   timespec ts{};
@@ -487,7 +516,7 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us) {
   const int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
-    return;
+    return errno == EINTR;
   }
   if (fds[1].revents & POLLIN) {
     g_signal_record.pending = 1;
@@ -496,12 +525,16 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us) {
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
   if (fds[0].revents & POLLIN) Drain();
   last_pump_us = NowUs();
+  return n > 0;
 }
 
 void TerminalMachine::Impl::PollInput() {
   const int64_t now = NowUs();
-  if (governor.IdlePoll(now)) {
-    Pump(kNapUs);  // a run of idle polls: nap on the terminal, input ends it at once
+  if (const int64_t granted = governor.IdlePoll(now); granted > 0) {
+    // A run of idle polls: nap on the terminal. Input, a signal or a resize
+    // ends the nap at once, and the naps start short again.
+    PresentIfDirty();
+    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()))) governor.Activity();
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
     Pump(0);
   }
@@ -509,6 +542,7 @@ void TerminalMachine::Impl::PollInput() {
 
 bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
+  Settle();
   ServiceSignals();
   if (!keys.empty()) return true;
   PresentIfDirty();
@@ -520,6 +554,7 @@ bool TerminalMachine::Impl::KeyAvailable() {
 
 KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  Settle();
   governor.Activity();
   while (keys.empty()) {
     PresentIfDirty();
@@ -532,22 +567,28 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (!open) return;
-  // The wait begins when the writes before it are done; presenting the
-  // screen is part of the wait, not added to it.
-  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
-  PresentIfDirty();
-  if (settings.fast) {
-    // A delay that takes no time is no activity: a loop of delays and key
-    // tests (the siren) must still let the key tests nap when nothing comes.
-    Pump(0);
-    return;
+  ServiceSignals();
+  // A delay that takes no time is no wait and no activity: a loop of delays
+  // and key tests (the siren) must still let the key tests nap.
+  if (settings.fast) return;
+  // The wait begins when the writes and waits before it are done; presenting
+  // the screen is part of the wait, not added to it.
+  const int64_t now = NowUs();
+  const int64_t deadline = pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
+  if (Pending()) {
+    Settle();
+    Present();
   }
   governor.Activity();
-  for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
-    Pump(deadline - now);
-    PresentIfDirty();  // a resize or a resume may have asked for a repaint
-  }
   pacer.Waited(deadline);
+  if (!owed.Owe(deadline, now)) Settle();
+}
+
+void TerminalMachine::Impl::Settle() {
+  if (owed.until() == 0) return;
+  const int64_t until = owed.TakeOver();
+  // A resize or a resume meanwhile repaints at once (ServiceSignals).
+  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now);
 }
 
 void TerminalMachine::Impl::Beep() {
@@ -555,12 +596,14 @@ void TerminalMachine::Impl::Beep() {
 }
 
 void TerminalMachine::Impl::Sound(uint16_t) {
+  if (!speaker.sounding()) Settle();  // a tone that starts may ring the bell
   if (speaker.Sound(NowUs())) Beep();
 }
 
 void TerminalMachine::Impl::NoSound() { speaker.NoSound(); }
 
 void TerminalMachine::Impl::Bell() {
+  Settle();
   if (speaker.Bell(NowUs())) Beep();
 }
 
@@ -572,6 +615,7 @@ uint16_t TerminalMachine::Impl::Reset() {
 
 MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
+  Settle();
   ServiceSignals();
   if (!mouse.has_unread() && keys.empty()) PollInput();
   if (mouse.has_unread()) governor.Activity();
@@ -583,15 +627,17 @@ void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosit
 // ---- output ---------------------------------------------------------------
 
 void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
-  dirty = true;
+  Settle();
   governor.Activity();
   const int64_t now = NowUs();
   const int64_t done = pacer.Charge(kind, cells, now);
-  // The display refreshes on a clock of its own: a frame is shown when the
-  // writes cross a refresh, so a short burst of writes (a window moved) is
-  // mostly seen whole, as on the PC's screen, and a long one (an animation)
-  // step by step.
-  if (now / kFrameUs != last_present_us / kFrameUs) Present();
+  // A short burst of writes (a window moved) is mostly seen whole, as on the
+  // PC's screen, and a long one (an animation) step by step.
+  // Every change reaches the machine here or in OnCursorMove, so `dirty`
+  // alone says whether one waits to be presented.
+  const bool frame_due = frame_clock.Write(now, dirty);
+  dirty = true;
+  if (frame_due) Present();
   if (done - now > kSleepAheadUs)
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
@@ -646,7 +692,6 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
-  last_present_us = NowUs();
   dirty = false;
   presented_generation = video.generation();
   if (too_small) {
