@@ -31,10 +31,11 @@ endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
-# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, and clang
-# with its run-time libraries for the fuzzers.
+# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
+# with its run-time libraries for the fuzzers, and libpng and giflib for the
+# pictures of the screen (make pictures; the packages and vpdemo do not use them).
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev libpng-dev libgif-dev
 
 .PHONY: all deps run test asan valgrind bench fuzz soak clean help
 

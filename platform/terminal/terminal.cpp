@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -26,10 +25,12 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/terminal/burst_pacer.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
+#include "platform/terminal/paste_decoder.h"
 #include "platform/terminal/rest.h"
 #include "platform/terminal/terminfo.h"
 
@@ -153,6 +154,9 @@ struct TerminalMachine::Impl final : private Console,
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
       settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
+    // Long file and directory reads service the signals as the key polls
+    // do, so one that ends the program is not held up by a read.
+    dos.SetInterruptHook([this] { ServiceSignals(); });
   }
   ~Impl() override { Close(); }
 
@@ -173,9 +177,9 @@ struct TerminalMachine::Impl final : private Console,
   void BuildRestoreString();
 
   // Input.
-  bool Pump(int64_t timeout_us);
+  bool Pump(int64_t timeout_us, bool polling);
   void PollInput();
-  void Drain();
+  void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
   [[noreturn]] void HangUp();
   void Suspend();
@@ -191,7 +195,7 @@ struct TerminalMachine::Impl final : private Console,
   // Sleeps what the program's short delays owe (terminal/rest.h).
   void Settle();
   // When the next held-back key of a paced burst is due; kNever when none is.
-  int64_t NextKeyDue() const { return terminal::kNever; }
+  int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }
   void DrawNotice();
   void Beep();
 
@@ -218,6 +222,7 @@ struct TerminalMachine::Impl final : private Console,
   }
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override {
     Settle();
     if (!dirty) frame_clock.Write(NowUs(), false);
@@ -237,7 +242,10 @@ struct TerminalMachine::Impl final : private Console,
   terminal::OwedWait owed;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
-  std::deque<KeyEvent> keys;
+  terminal::BurstPacer keys;  // the keyboard buffer
+  terminal::PasteDecoder paste;
+  int paste_start_code = terminal::kPasteStartCode;
+  int paste_end_code = terminal::kPasteEndCode;
 
   // The session.
   SCREEN* screen = nullptr;
@@ -260,7 +268,6 @@ struct TerminalMachine::Impl final : private Console,
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
-  static constexpr size_t kKeyLimit = 4096;
 };
 
 // ---- setup and teardown ---------------------------------------------------
@@ -321,6 +328,7 @@ void TerminalMachine::Impl::RemoveSignals() {
 
 void TerminalMachine::Impl::BuildRestoreString() {
   std::string s(kAllMouseOff);
+  s += terminal::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
   const size_t n = std::min(s.size(), g_signal_record.restore.size());
   std::memcpy(g_signal_record.restore.data(), s.data(), n);
@@ -367,6 +375,16 @@ std::string TerminalMachine::Impl::Open() {
   }
   for (const terminal::FallbackKey& k : terminal::FallbackKeys())
     if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
+  // The paste markers, under the codes terminfo gives them or codes of ours.
+  auto marker = [](std::string_view seq, int ours) {
+    const std::string sequence(seq);
+    const int known = key_defined(sequence.c_str());
+    if (known > 0) return known;
+    define_key(sequence.c_str(), ours);
+    return ours;
+  };
+  paste_start_code = marker(terminal::kPasteStartMarker, terminal::kPasteStartCode);
+  paste_end_code = marker(terminal::kPasteEndMarker, terminal::kPasteEndCode);
 
   mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
@@ -377,6 +395,7 @@ std::string TerminalMachine::Impl::Open() {
   Repaint();
   // ncurses asks only for button events; motion needs any-event tracking.
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
   video.SetObserver(this);
   return {};
 }
@@ -387,6 +406,7 @@ void TerminalMachine::Impl::Close() {
   video.SetObserver(nullptr);
   open = false;
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   curs_set(1);
   endwin();
   delscreen(screen);
@@ -396,7 +416,7 @@ void TerminalMachine::Impl::Close() {
   g_signal_record.active = 0;
   RemoveSignals();
   mouse_ok = false;
-  keys.clear();
+  keys.Clear();
 }
 
 // ---- input ----------------------------------------------------------------
@@ -437,6 +457,7 @@ void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   endwin();
   g_signal_record.active = 0;
   struct sigaction dfl {
@@ -455,65 +476,105 @@ void TerminalMachine::Impl::Suspend() {
   reset_prog_mode();
   Repaint();
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
 }
 
-void TerminalMachine::Impl::Drain() {
-  std::vector<terminal::TermInput> burst;
+// Takes everything the terminal has. Several keys from a read that the
+// program made while polling for keys are a burst (terminal/burst_pacer.h),
+// handed over one at a time; a paste's text always is.
+void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool waited) {
+  struct Key {
+    terminal::DecodedKey decoded;
+    bool pasted;
+  };
+  std::vector<Key> got;
+  std::vector<terminal::TermInput> typed;  // outside a paste, decoded together
+  auto flush_typed = [&] {
+    for (const terminal::DecodedKey& d : terminal::DecodeBurst(typed)) got.push_back({d, false});
+    typed.clear();
+  };
   bool any = false;
   for (;;) {
     wint_t wch = 0;
     const int r = wget_wch(stdscr, &wch);
     if (r == ERR) break;
     any = true;
+    const int64_t now = NowUs();
+    const bool in_paste = paste.Active(now);
     if (r == KEY_CODE_YES) {
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
         if (getmouse(&ev) == OK)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
-            mouse.Feed(report);
+            mouse.Feed(report, now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
+      } else if (code == paste_start_code) {
+        flush_typed();
+        paste.Begin(now);
+      } else if (code == paste_end_code) {
+        paste.End();
+      } else if (in_paste) {
+        paste.Other(now);  // a key sequence inside pasted text is no key
       } else {
         std::string name;
         if (code > KEY_MAX && code < terminal::kFallbackCodeBase) {
           const char* n = keyname(code);
           if (n != nullptr) name = n;
         }
-        burst.push_back(terminal::TermInput::Key(code, std::move(name)));
+        typed.push_back(terminal::TermInput::Key(code, std::move(name)));
       }
+    } else if (in_paste) {
+      if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
+        for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
+          got.push_back({d, true});
     } else {
-      burst.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
+      typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
     }
   }
+  flush_typed();
   // A terminal that says it has input and then gives none has gone away.
   if (!any) {
     if (++empty_reads > 50) HangUp();
     return;
   }
   empty_reads = 0;
-  for (const terminal::DecodedKey& d : terminal::DecodeBurst(burst)) {
-    if (d.suspend) {
+  const bool burst =
+      polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+  for (const Key& k : got) {
+    if (k.decoded.suspend) {
       Suspend();
-    } else if (keys.size() < kKeyLimit) {
-      keys.push_back(d.key);
+    } else {
+      keys.Add(k.decoded.key, k.pasted || burst);
     }
   }
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
 // for input or a signal, and takes what came. True when something came.
-bool TerminalMachine::Impl::Pump(int64_t timeout_us) {
+bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
-  timespec ts{};
-  timespec* tsp = nullptr;
-  if (timeout_us >= 0) {
-    ts.tv_sec = static_cast<time_t>(timeout_us / 1'000'000);
-    ts.tv_nsec = static_cast<long>((timeout_us % 1'000'000) * 1000);
-    tsp = &ts;
+  auto poll_for = [&fds](int64_t us) {
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (us >= 0) {
+      ts.tv_sec = static_cast<time_t>(us / 1'000'000);
+      ts.tv_nsec = static_cast<long>((us % 1'000'000) * 1000);
+      tsp = &ts;
+    }
+    return ppoll(fds.data(), fds.size(), tsp, nullptr);
+  };
+  // Input already there is told from input that comes during the wait: the
+  // first may have been typed while the program was busy.
+  const int64_t since_last_look = NowUs() - last_pump_us;
+  bool waited = false;
+  int n = poll_for(0);
+  if (n == 0 && timeout_us != 0) {
+    n = poll_for(timeout_us);
+    waited = true;
   }
-  const int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
     return errno == EINTR;
@@ -523,7 +584,7 @@ bool TerminalMachine::Impl::Pump(int64_t timeout_us) {
     ServiceSignals();
   }
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-  if (fds[0].revents & POLLIN) Drain();
+  if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
   last_pump_us = NowUs();
   return n > 0;
 }
@@ -534,9 +595,10 @@ void TerminalMachine::Impl::PollInput() {
     // A run of idle polls: nap on the terminal. Input, a signal or a resize
     // ends the nap at once, and the naps start short again.
     PresentIfDirty();
-    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()))) governor.Activity();
+    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()), true))
+      governor.Activity();
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
-    Pump(0);
+    Pump(0, true);
   }
 }
 
@@ -544,10 +606,10 @@ bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
   Settle();
   ServiceSignals();
-  if (!keys.empty()) return true;
+  if (keys.Ready(NowUs())) return true;
   PresentIfDirty();
   PollInput();
-  if (keys.empty()) return false;
+  if (!keys.Ready(NowUs())) return false;
   governor.Activity();
   return true;
 }
@@ -556,13 +618,12 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   Settle();
   governor.Activity();
-  while (keys.empty()) {
+  while (!keys.Ready(NowUs())) {
     PresentIfDirty();
-    Pump(-1);
+    const auto due = keys.NextDueUs();
+    Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
   }
-  const KeyEvent k = keys.front();
-  keys.pop_front();
-  return k;
+  return keys.Take(NowUs());
 }
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
@@ -588,7 +649,7 @@ void TerminalMachine::Impl::Settle() {
   if (owed.until() == 0) return;
   const int64_t until = owed.TakeOver();
   // A resize or a resume meanwhile repaints at once (ServiceSignals).
-  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now);
+  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now, false);
 }
 
 void TerminalMachine::Impl::Beep() {
@@ -617,9 +678,10 @@ MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
   Settle();
   ServiceSignals();
-  if (!mouse.has_unread() && keys.empty()) PollInput();
-  if (mouse.has_unread()) governor.Activity();
-  return mouse.Read();
+  if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
+  const int64_t now = NowUs();
+  if (mouse.has_unread(now)) governor.Activity();
+  return mouse.Read(now);
 }
 
 void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosition(x, y); }
@@ -642,6 +704,15 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
   ServiceSignals();
+}
+
+// A batch of one-cell writes: all but the last are charged here, and the last
+// goes the way of every write, which presents and paces as for the others.
+void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Settle();
+  const unsigned last_landed = cells == writes ? 1 : 0;
+  pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
+  OnVideoWrite(kind, last_landed);
 }
 
 void TerminalMachine::Impl::CheckSize() {

@@ -512,10 +512,12 @@ TEST_F(TerminalEndToEnd, MouseActionsDoNotEndADirectKeyWait) {
       pane.WaitFor([](const std::string& s) { return s.find("#4") != std::string::npos; }, 500ms))
       << pane.Screen();
   Type("z", true, "wait ended by key 122");
-  // The reports went to the mouse driver: read after the wait, in order.
-  ASSERT_TRUE(pane.WaitForText("#6 buttons 0")) << pane.Screen();
-  EXPECT_NE(pane.Screen().find("#5 buttons 1"), std::string::npos) << pane.Screen();
+  // The motion went to the mouse driver; the click, made while nothing read
+  // the mouse and long before the next read, is gone.
   EXPECT_TRUE(pane.WaitForText("mouse buttons 0 x 360 y 108")) << pane.Screen();
+  EXPECT_FALSE(pane.WaitFor(
+      [](const std::string& s) { return s.find("#5 buttons") != std::string::npos; }, 500ms))
+      << pane.Screen();
 }
 
 // ---- size -----------------------------------------------------------------
