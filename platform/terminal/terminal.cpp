@@ -850,6 +850,15 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     internal_error = "an exception of unknown type";
     code = kExitInternalError;
   }
+  // Short delays still owed at a normal end are waited out, as the PC waited
+  // them before the program ended.
+  if (end_signal == 0 && !heap_overflow && internal_error.empty()) {
+    try {
+      Settle();
+    } catch (const SessionEnd& e) {
+      end_signal = e.signo;
+    }
+  }
   Close();
 
   // The unit's own text output, seen again on the normal screen.
