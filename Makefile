@@ -8,6 +8,7 @@
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
+#   make pictures    draw the README's pictures anew into docs/pictures/
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -37,7 +38,7 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
             clang libclang-rt-14-dev libpng-dev libgif-dev
 
-.PHONY: all deps run test asan valgrind bench fuzz soak clean help
+.PHONY: all deps run test asan valgrind bench fuzz soak pictures clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
@@ -146,8 +147,14 @@ soak: all fuzz
 	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build-asan/tests/test_robustness --gtest_filter='Monkey.*'
 
+# The README's pictures: scripted headless runs of the program, drawn in the
+# PC's font and colours (PNG and an animated GIF of the start-up).
+pictures: all
+	@[ -x build/vpshots ] || { echo "make pictures: build/vpshots was not built (it needs libpng and giflib)" >&2; exit 1; }
+	build/vpshots docs/pictures demo/docs
+
 clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz)
 
 help:
-	@sed -n '3,13s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,14s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

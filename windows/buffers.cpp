@@ -198,14 +198,11 @@ void Vendaris::RefreshWindow(uint8_t slot) {
   if (slot != 0) SelectWindow(slot);
   WindowRecord* win = current();
   if (win == nullptr) return;
-  for (int x = win->x1; x <= win->x2; ++x) {
-    for (int y = win->y1; y <= win->y2; ++y) {
-      const uint8_t col = Byte(x - win->x1 + 1);
-      const uint8_t row = Byte(y - win->y1 + 1);
-      const Cell cell = GetCell(col, row);
-      VideoWriteChars(col, row, 1, cell.ch, cell.attr);
-    }
-  }
+  // One positioned write per cell, column by column from the top: each
+  // column is one VideoWriteCellLine.
+  for (int col = 1; col <= win->width; ++col)
+    VideoWriteCellLine(col, 1, 0, 1, win->height, &win->content[static_cast<size_t>(col - 1)],
+                       win->width);
 }
 
 void Vendaris::ShowWindow() { PaintOverScreen(*this, kContent); }

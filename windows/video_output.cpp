@@ -1,6 +1,7 @@
 // Direct video output relative to the screen unit's text window, and the stack
 // of whole-screen snapshots.
 #include <algorithm>
+#include <cstring>
 #include <type_traits>
 
 #include "windows/cell_rows.h"
@@ -151,11 +152,12 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
     const std::ptrdiff_t step = 2 * (static_cast<std::ptrdiff_t>(dy) * columns + dx);
     // The rows of a ring, the most of its cells, get passes of their own with
     // the steps known, which the compiler turns into wide stores.
+    static_assert(sizeof(Cell) == 2, "a cell is stored as its two bytes");
     auto pass = [&](auto memory_step, auto cell_step) {
-      for (int i = 0; i < n; ++i) {
-        at[i * memory_step] = cells[i * cell_step].ch;
-        at[i * memory_step + 1] = cells[i * cell_step].attr;
-      }
+      uint8_t* to = at;
+      const Cell* from = cells;
+      for (int i = 0; i < n; ++i, to += memory_step, from += cell_step)
+        std::memcpy(to, from, sizeof(Cell));
     };
     using Two = std::integral_constant<std::ptrdiff_t, 2>;
     using One = std::integral_constant<std::ptrdiff_t, 1>;
