@@ -846,7 +846,7 @@ void TerminalMachine::Impl::Present() {
   KeepTranscriptForCrash();
   dirty = false;
   presented_generation = video.generation();
-  if (settings.on_frame) settings.on_frame(video, last_present_us);
+  if (settings.on_frame) settings.on_frame(video, NowUs());
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();
