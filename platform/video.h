@@ -57,8 +57,16 @@ class VideoAdapter {
   static constexpr int kSegmentBytes = 16384;
 
   // The memory of segment B800h or B000h; nullptr for any other segment.
-  uint8_t* Segment(uint16_t segment);
-  const uint8_t* Segment(uint16_t segment) const;
+  uint8_t* Segment(uint16_t segment) {
+    if (segment == kColourSegment) return colour_.data();
+    if (segment == kMonoSegment) return mono_.data();
+    return nullptr;
+  }
+  const uint8_t* Segment(uint16_t segment) const {
+    if (segment == kColourSegment) return colour_.data();
+    if (segment == kMonoSegment) return mono_.data();
+    return nullptr;
+  }
 
   // BIOS data area: video mode byte (0040:0049h) and column count (0040:004Ah).
   uint8_t video_mode = 3;

@@ -31,6 +31,7 @@
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
 #include "platform/terminal/paste_decoder.h"
+#include "platform/terminal/signal_list.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
@@ -48,7 +49,9 @@ namespace {
 // A signal handler can reach nothing but process-wide data, so this one
 // record is global: the self-pipe that hands signals to the wait loop, and
 // what a crash needs to give the terminal back (a restore string built at
-// start-up and the terminal modes saved before the session began).
+// start-up and the terminal modes saved before the session began) and to
+// print the transcript (a copy in UTF-8, made outside the handler; a length
+// of 0 while it is being made, so that a handler never reads half a copy).
 struct SignalRecord {
   int pipe_read = -1;
   int pipe_write = -1;
@@ -58,14 +61,20 @@ struct SignalRecord {
   size_t restore_length = 0;
   struct termios saved_modes {};
   bool have_saved_modes = false;
+  std::array<char, 4096> transcript{};
+  volatile sig_atomic_t transcript_length = 0;
   std::terminate_handler previous_terminate = nullptr;
 };
 SignalRecord g_signal_record;
 
-constexpr std::array<int, 7> kHandedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                               SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::array<int, 7> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                                              SIGABRT, SIGTRAP, SIGSYS};
+void WriteFromHandler(const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, data + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 void OnHandedSignal(int signo) {
   const int saved_errno = errno;
@@ -81,19 +90,18 @@ void OnHandedSignal(int signo) {
 void RestoreTerminalFromHandler() {
   if (!g_signal_record.active) return;
   g_signal_record.active = 0;
-  size_t done = 0;
-  while (done < g_signal_record.restore_length) {
-    const ssize_t n = write(STDOUT_FILENO, g_signal_record.restore.data() + done,
-                            g_signal_record.restore_length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteFromHandler(g_signal_record.restore.data(), g_signal_record.restore_length);
   if (g_signal_record.have_saved_modes)
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_record.saved_modes);
 }
 
 void OnCrashSignal(int signo) {
+  const bool owned = g_signal_record.active != 0;
   RestoreTerminalFromHandler();
+  // The transcript, as on every other way out; only when the terminal was
+  // ours (not while suspended) and a whole copy of it is at hand.
+  const auto length = static_cast<size_t>(g_signal_record.transcript_length);
+  if (owned && length > 0) WriteFromHandler(g_signal_record.transcript.data(), length);
   // SA_RESETHAND has put the default action back; the signal is delivered
   // again when the handler returns, so the parent sees the crash.
   raise(signo);
@@ -147,8 +155,6 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
-    if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
-      settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
     // Long file and directory reads service the signals as the key polls
     // do, so one that ends the program is not held up by a read.
@@ -167,6 +173,8 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
+  void KeepTranscriptForCrash();
+  std::string TranscriptText() const;
 
   // Input.
   void Pump(int64_t timeout_us, bool polling);
@@ -234,6 +242,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   int64_t last_present_us = 0;
   int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
+  bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
+  bool alternate_screen = false;  // the terminal has one (smcup)
+  size_t transcript_kept = 0;     // the transcript's length when last copied for a crash
   int64_t last_pump_us = 0;
   std::vector<std::pair<int, struct sigaction>> saved_actions;
 
@@ -268,23 +279,22 @@ void TerminalMachine::Impl::InstallSignals() {
     }
   }
   saved_actions.clear();
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnHandedSignal;
-  sa.sa_flags = SA_RESTART;
-  for (int signo : kHandedSignals) {
-    struct sigaction old {};
-    sigaction(signo, &sa, &old);
-    saved_actions.emplace_back(signo, old);
-  }
+  struct sigaction handed {};
+  sigemptyset(&handed.sa_mask);
+  handed.sa_handler = OnHandedSignal;
+  handed.sa_flags = SA_RESTART;
   struct sigaction crash {};
   sigemptyset(&crash.sa_mask);
   crash.sa_handler = OnCrashSignal;
   crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (int signo : kCrashSignals) {
+  for (const terminal::HandledSignal& h : terminal::HandledSignals()) {
     struct sigaction old {};
-    sigaction(signo, &crash, &old);
-    saved_actions.emplace_back(signo, old);
+    if (sigaction(h.signo, nullptr, &old) != 0) continue;
+    // A signal that whoever started us ignores (nohup, a pipeline that
+    // ignores SIGPIPE) stays ignored: it ends nothing.
+    if (h.role == terminal::SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
+    sigaction(h.signo, h.role == terminal::SignalRole::kCrash ? &crash : &handed, nullptr);
+    saved_actions.emplace_back(h.signo, old);
   }
   g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
 }
@@ -323,6 +333,9 @@ std::string TerminalMachine::Impl::Open() {
   }
   set_term(screen);
   open = true;
+  alternate_screen = !terminal::TerminfoString("smcup").empty();
+  transcript_kept = 0;
+  g_signal_record.transcript_length = 0;
   BuildRestoreString();
   g_signal_record.active = 1;
 
@@ -334,11 +347,14 @@ std::string TerminalMachine::Impl::Open() {
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
-  if (has_colors()) {
+  // NO_COLOR: the PC's colours are shown as on a terminal without any.
+  const bool colours = has_colors() && !(settings.honour_no_color &&
+                                         terminal::NoColourRequested(std::getenv("NO_COLOR")));
+  if (colours) {
     start_color();
     use_default_colors();
   }
-  depth = terminal::DepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  depth = colours ? terminal::DepthFor(true, COLORS, COLOR_PAIRS) : ColourDepth::kNone;
   pairs_available = COLOR_PAIRS;
   const int pair_count = terminal::PairCount(depth, pairs_available);
   for (int pair = 1; pair <= pair_count; ++pair) {
@@ -374,16 +390,34 @@ std::string TerminalMachine::Impl::Open() {
 
 void TerminalMachine::Impl::Close() {
   if (!open) return;
-  video.SetObserver(nullptr);
-  open = false;
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
-  curs_set(1);
-  endwin();
-  delscreen(screen);
-  screen = nullptr;
-  if (g_signal_record.have_saved_modes)
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  if (suspended) {
+    // Ended while stopped: the shell has the terminal, and it stays as the
+    // suspend left it.
+    video.SetObserver(nullptr);
+    open = false;
+    delscreen(screen);
+    screen = nullptr;
+  } else {
+    // Without an alternate screen the last frame stays on the screen: it
+    // must be the program's last one, with the shell's prompt below it.
+    if (!alternate_screen) Present();
+    video.SetObserver(nullptr);
+    open = false;
+    if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+    WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+    curs_set(1);
+    endwin();
+    if (!alternate_screen) {
+      const int row =
+          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
+    }
+    delscreen(screen);
+    screen = nullptr;
+    if (g_signal_record.have_saved_modes)
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  }
+  suspended = false;
   g_signal_record.active = 0;
   RemoveSignals();
   mouse_ok = false;
@@ -392,36 +426,53 @@ void TerminalMachine::Impl::Close() {
 
 // ---- input ----------------------------------------------------------------
 
-void TerminalMachine::Impl::ServiceSignals() {
-  if (!g_signal_record.pending) return;
-  g_signal_record.pending = 0;
-  unsigned char buf[64];
-  bool resize = false, repaint = false, suspend = false;
+namespace {
+
+// What the signal pipe holds: the last signal that ends the session (0 if
+// none), and whether a resize, a resume or a suspend came.
+struct PipedSignals {
   int end = 0;
+  bool resize = false, resumed = false, suspend = false;
+};
+
+PipedSignals TakePipedSignals() {
+  PipedSignals p;
+  unsigned char buf[64];
   for (;;) {
     const ssize_t n = read(g_signal_record.pipe_read, buf, sizeof buf);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       switch (buf[i]) {
         case SIGWINCH:
-          resize = true;
+          p.resize = true;
           break;
         case SIGCONT:
-          repaint = true;
+          p.resumed = true;
           break;
         case SIGTSTP:
-          suspend = true;
+          p.suspend = true;
           break;
         default:
-          end = buf[i];
+          p.end = buf[i];
           break;
       }
     }
   }
-  if (end != 0) throw SessionEnd{end};
-  if (suspend) Suspend();
-  if (repaint) Repaint();
-  if (resize) CheckSize();
+  return p;
+}
+
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+}  // namespace
+
+void TerminalMachine::Impl::ServiceSignals() {
+  if (!g_signal_record.pending) return;
+  g_signal_record.pending = 0;
+  const PipedSignals p = TakePipedSignals();
+  if (p.end != 0) throw SessionEnd{p.end};
+  if (p.suspend) Suspend();
+  if (p.resumed) Repaint();
+  if (p.resize) CheckSize();
 }
 
 void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
@@ -431,6 +482,7 @@ void TerminalMachine::Impl::Suspend() {
   WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   endwin();
   g_signal_record.active = 0;
+  suspended = true;
   struct sigaction dfl {
   }, ours{};
   sigemptyset(&dfl.sa_mask);
@@ -441,11 +493,36 @@ void TerminalMachine::Impl::Suspend() {
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, &old);
   raise(SIGTSTP);  // stops here until the shell continues us
+  // Continued. A signal that ends the program may have come with it (the
+  // shell's kill of a stopped job sends SIGTERM, then SIGCONT): the program
+  // ends without touching the terminal, which is no longer ours. Continued
+  // in the background, it stops again until it is in the foreground: only
+  // then is the terminal taken back.
+  for (;;) {
+    const PipedSignals p = TakePipedSignals();
+    if (p.end != 0) {
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      sigaction(SIGTSTP, &ours, nullptr);
+      throw SessionEnd{p.end};
+    }
+    if (InForeground()) break;
+    raise(SIGTTOU);
+    // An orphaned process group is not stopped: wait for a signal instead.
+    if (!InForeground()) {
+      pollfd fd{g_signal_record.pipe_read, POLLIN, 0};
+      poll(&fd, 1, 100);
+    }
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  suspended = false;
   g_signal_record.active = 1;
   reset_prog_mode();
   Repaint();
+  CheckSize();  // it may have changed while we were stopped
+  // The keypad's application mode too, or cursor keys would send their other
+  // sequences until the first key is read.
+  WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
   WriteAll(STDOUT_FILENO, terminal::kPasteOn);
 }
@@ -719,6 +796,7 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
+  KeepTranscriptForCrash();
   last_present_us = NowUs();
   dirty = false;
   presented_generation = video.generation();
@@ -771,6 +849,31 @@ void TerminalMachine::Impl::Present() {
 
 // ---- the run --------------------------------------------------------------
 
+std::string TerminalMachine::Impl::TranscriptText() const {
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+// The crash handler prints the transcript from a copy made here, whenever
+// the transcript has grown (it only grows, by a few lines).
+void TerminalMachine::Impl::KeepTranscriptForCrash() {
+  if (crt.transcript().size() == transcript_kept) return;
+  transcript_kept = crt.transcript().size();
+  g_signal_record.transcript_length = 0;
+  if (!alternate_screen) return;  // the screen shows it
+  const std::string text = TranscriptText();
+  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
+  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
+  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
+}
+
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
     WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
@@ -808,17 +911,14 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     internal_error = "an exception of unknown type";
     code = kExitInternalError;
   }
+  const bool shown_on_screen = !alternate_screen;
+  // Ended while stopped in the background: writing could stop it again.
+  const bool background = suspended && !InForeground();
   Close();
 
-  // The unit's own text output, seen again on the normal screen.
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  // The unit's own text output, seen again on the normal screen (a terminal
+  // without an alternate screen shows it already, in the last frame).
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText();
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
