@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/dos.h"
-#include "windows/vendaris.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -3,7 +3,7 @@
 
 #include <cstdint>
 
-#include "windows/vendaris.h"
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "input/def.h"
-#include "windows/vendaris.h"
+#include <vendaris/input/def.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

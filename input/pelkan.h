@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/def.h"
-#include "windows/vendaris.h"
+#include <vendaris/input/def.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -23,13 +23,13 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/mouse.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/console.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/mouse.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 

@@ -66,11 +66,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
