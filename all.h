@@ -12,10 +12,12 @@
 #include <vendaris/input/layout.h>
 #include <vendaris/input/line_editor.h>
 #include <vendaris/input/pelkan.h>
+#include <vendaris/input/session.h>
 #include <vendaris/platform/cp866.h>
 #include <vendaris/platform/dos.h>
 #include <vendaris/platform/file_printer.h>
 #include <vendaris/platform/headless.h>
 #include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 #include <vendaris/platform/platform.h>
 #include <vendaris/windows/vendaris.h>

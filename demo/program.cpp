@@ -46,7 +46,7 @@ static_assert(kEditor9.size() <= 60);
 
 }  // namespace
 
-DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), def_(pc), w_(pc), menus_(w_, def_) {}
+DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), session_(pc) {}
 
 void DemoProgram::Run() {
   TitleScreen();

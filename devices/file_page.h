@@ -14,4 +14,17 @@ namespace vp {
 void ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_t skip_char, uint8_t page_char,
                   bool& io_error);
 
+// What ShowFilePage answers; the caller still tests the end with file.Eof.
+struct FilePageResult {
+  bool io_error = false;
+};
+
+// The same, with the answer as a value.
+inline FilePageResult ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_t skip_char,
+                                   uint8_t page_char) {
+  FilePageResult result;
+  ShowFilePage(w, file, skip_char, page_char, result.io_error);
+  return result;
+}
+
 }  // namespace vp

@@ -6,13 +6,19 @@
 //
 // Use:
 //
-//   vp::platform::FilePrinter printer(...);            // any PrinterBios
-//   vp::platform::TerminalMachine machine({.fast = fast, .mono = mono}, printer);
-//   return machine.Run([&](vp::platform::Platform& pc) {
-//     vp::DemoProgram program(pc);                      // the packages start here
-//     program.Run();                                     // ends by ProgramExit
-//     return 0;
+//   vp::platform::TerminalMachine machine;              // no printer attached
+//   return machine.Run([](vp::platform::Platform& pc) {
+//     vp::Session session(pc);                          // the packages start here
+//     ...                                               // the program
+//     return 0;                                         // or Dos::Exit (ProgramExit)
 //   });
+//
+// For real printer output pass a printer, for example the file printer
+// (platform/file_printer.h): TerminalMachine machine({}, printer).
+//
+// Only one terminal machine can run at a time in a process, since it owns the
+// terminal and the signals: Run() while another machine's Run() is under way
+// throws std::logic_error. Machines may be made and run one after another.
 //
 // Run() sets up the terminal, calls the program, and gives the terminal back
 // as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
@@ -98,6 +104,9 @@ class TerminalMachine {
   // not touched until Run(). The printer is the caller's and must outlive
   // the machine.
   TerminalMachine(TerminalSettings settings, PrinterBios& printer);
+  // The same with no printer attached (NoPrinter): the printer's port reads
+  // as a printer that is switched off.
+  explicit TerminalMachine(TerminalSettings settings = {});
   ~TerminalMachine();
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -114,12 +123,14 @@ class TerminalMachine {
   // line may call it before anything else; Run() checks it again.
   static std::string CheckTerminal();
 
-  // Runs the program in the terminal; see the top of this file.
+  // Runs the program in the terminal; see the top of this file. Throws
+  // std::logic_error when another terminal machine is running.
   int Run(const std::function<int(Platform&)>& program);
 
   struct Impl;
 
  private:
+  std::unique_ptr<PrinterBios> no_printer_;  // the printer when none was given
   std::unique_ptr<Impl> impl_;
 };
 

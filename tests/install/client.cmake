@@ -11,6 +11,32 @@ function(run what)
 endfunction()
 
 run("install" ${CMAKE_COMMAND} --install ${VP_BUILD_DIR} --prefix ${prefix})
+
+# Every installed header includes the others through the vendaris/ prefix:
+# a quoted include, or a path of ours without the prefix, would find a
+# client's own folder of the same name first.
+file(GLOB_RECURSE headers ${prefix}/include/*.h)
+list(LENGTH headers count)
+if(count LESS 10)
+  message(FATAL_ERROR "only ${count} headers installed under ${prefix}/include")
+endif()
+foreach(h IN LISTS headers)
+  if(NOT h MATCHES "^${prefix}/include/vendaris/")
+    message(FATAL_ERROR "header installed outside include/vendaris: ${h}")
+  endif()
+  file(STRINGS ${h} includes REGEX "^[ \t]*#[ \t]*include")
+  foreach(line IN LISTS includes)
+    if(line MATCHES "\"" OR line MATCHES "<(platform|windows|drawing|input|devices|demo)/")
+      message(FATAL_ERROR "${h} includes a path without the vendaris/ prefix: ${line}")
+    endif()
+  endforeach()
+endforeach()
+# The terminal machine's parts stay inside it.
+foreach(internal cell_style keys mouse_tracker pacing terminfo)
+  if(EXISTS ${prefix}/include/vendaris/platform/terminal/${internal}.h)
+    message(FATAL_ERROR "internal header installed: platform/terminal/${internal}.h")
+  endif()
+endforeach()
 # The package is found in the prefix alone: no build tree, no package registry.
 run("configure the client" ${CMAKE_COMMAND} -S ${VP_CLIENT_DIR} -B ${build} -G ${VP_GENERATOR}
   -DCMAKE_PREFIX_PATH=${prefix}

@@ -2,9 +2,7 @@
 // screen printed after each step.
 #include <iostream>
 
-#include "drawing/drawing.h"
-#include "platform/headless.h"
-#include "windows/vendaris.h"
+#include <vendaris/all.h>
 
 int main() {
   vp::platform::HeadlessMachine m;
