@@ -8,6 +8,8 @@
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
+#   make package     Debian packages of a shared release build (build-package/*.deb)
+#   make package-test  unpack those packages and check them (not part of make test)
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -31,12 +33,13 @@ endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
-# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, and clang
-# with its run-time libraries for the fuzzers.
+# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
+# with its run-time libraries for the fuzzers, pkg-config for the install test,
+# and dpkg-dev and man-db for the Debian packages and their check.
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev pkgconf dpkg-dev man-db
 
-.PHONY: all deps run test asan valgrind bench fuzz soak clean help
+.PHONY: all deps run test asan valgrind bench fuzz soak package package-test clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
@@ -62,6 +65,7 @@ dir_debug := build
 dir_asan := build-asan
 dir_bench := build-bench
 dir_fuzz := build-fuzz
+dir_package := build-package
 
 # configure PRESET: runs CMake's configure step when the preset's build folder
 # is new, was left unconfigured or has the other warning setting.
@@ -145,8 +149,19 @@ soak: all fuzz
 	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build-asan/tests/test_robustness --gtest_filter='Monkey.*'
 
+# The program, the run-time libraries and the development files as Debian
+# packages, from a shared release build installed under /usr.
+package: deps
+	$(call configure,package)
+	cmake --build --preset package -j $(JOBS)
+	rm -f $(dir_package)/*.deb
+	cd $(dir_package) && cpack -G DEB
+
+package-test: package
+	tests/package/check.sh
+
 clean:
-	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz)
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_package)
 
 help:
-	@sed -n '3,13s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,15s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
