@@ -2,8 +2,9 @@
 // machine, the test types into it and reads the screen back.
 #include <gtest/gtest.h>
 
-#include <vendaris/all.h>
 #include <string>
+
+#include <vendaris/all.h>
 
 using namespace vp::literals;
 namespace colour = vp::colour;

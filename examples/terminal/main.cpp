@@ -4,10 +4,11 @@
 //   Enter ends the field, then ← → choose in the menu and Enter runs:
 //   "Готово" ends and prints the name, "Заново" edits it again, "Выход"
 //   (or ESC anywhere) ends without printing.
-#include <vendaris/all.h>
-#include <vendaris/platform/terminal/terminal.h>
 #include <iostream>
 #include <string>
+
+#include <vendaris/all.h>
+#include <vendaris/platform/terminal/terminal.h>
 
 using namespace vp::literals;
 namespace colour = vp::colour;
