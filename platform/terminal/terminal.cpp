@@ -150,6 +150,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
     if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
       settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
+    if (settings.program_name.empty()) settings.program_name = program_invocation_short_name;
   }
   ~Impl() override { Close(); }
 

@@ -90,8 +90,9 @@ struct TerminalSettings {
   // set and not empty; this check lives here, in the constructor (the
   // command line only sets `mono`). False ignores NO_COLOR.
   bool honour_no_color = true;
-  // The name at the start of the machine's one-line messages.
-  std::string program_name = "vpdemo";
+  // The name at the start of the machine's one-line messages; empty for the
+  // name the program was started by.
+  std::string program_name{};
 };
 
 class TerminalMachine {
