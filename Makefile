@@ -34,10 +34,12 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
 # ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
-# with its run-time libraries for the fuzzers, pkg-config for the install test,
-# and dpkg-dev and man-db for the Debian packages and their check.
+# with its run-time libraries for the fuzzers, libpng and giflib for the
+# pictures of the screen (make pictures; the packages and vpdemo do not use
+# them), pkg-config for the install test, and dpkg-dev and man-db for the
+# Debian packages and their check.
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev pkgconf dpkg-dev man-db
+            clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
 
 .PHONY: all deps run test asan valgrind bench fuzz soak package package-test clean help
 

@@ -1,4 +1,8 @@
 // Single cells, frames and the see-through shadow.
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "drawing/drawing.h"
 
 namespace vp {
@@ -60,7 +64,69 @@ void EraseFrame(Vendaris& w, int x1, int y1, int x2, int y2) {
       FrameChars{});
 }
 
+// One side of a frame as VisitRing walks it: `count` cells from (col, row),
+// stepping (dx, dy).
+struct Side {
+  int col, row, dx, dy, count;
+};
+
+// The four sides of the frame (x1, y1)-(x2, y2) in VisitRing's order.
+std::array<Side, 4> SidesOf(int x1, int y1, int x2, int y2) {
+  const int across = std::max(0, x2 - x1 + 1);
+  const int down = std::max(0, y2 - y1 + 1);
+  return {{{x1, y1, 1, 0, across},
+           {x2, y1, 0, 1, down},
+           {x2, y2, -1, 0, across},
+           {x1, y2, 0, -1, down}}};
+}
+
+// Puts back one side of a frame from the window's buffer, as EraseFrame does
+// cell by cell: the cells with nothing stored (outside the window) are left
+// out, and a straight side meets the window in one unbroken run.
+void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side side) {
+  auto inside = [&](int i) {
+    const int col = side.col + i * side.dx, row = side.row + i * side.dy;
+    return col >= 1 && row >= 1 && col <= win.width && row <= win.height;
+  };
+  int first = 0, last = side.count - 1;
+  while (first <= last && !inside(first)) ++first;
+  while (last >= first && !inside(last)) --last;
+  if (first > last) return;
+  const int col = side.col + first * side.dx, row = side.row + first * side.dy;
+  const Cell* from = &buffer[static_cast<size_t>((row - 1) * win.width + (col - 1))];
+  w.VideoWriteCellLine(col, row, side.dx, side.dy, static_cast<unsigned>(last - first + 1), from,
+                       side.dx + side.dy * win.width);
+}
+
 }  // namespace
+
+void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                        OutputMode mode, FrameStyle style) {
+  if (style == 0) {
+    WindowRecord* win = w.current();
+    if (win == nullptr) return;
+    std::vector<Cell>& buffer = w.frames_from_background ? win->background : win->content;
+    for (const Side& side : SidesOf(x1, y1, x2, y2)) EraseSide(w, *win, buffer, side);
+    return;
+  }
+  if (mode != 0) {
+    DrawFrame(w, x1, y1, x2, y2, mode, style);
+    return;
+  }
+  const FrameChars chars = CharsOf(style);
+  const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+  const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+  for (size_t i = 0; i < sides.size(); ++i) {
+    const Cell cell{side_chars[i], w.attr()};
+    w.VideoWriteCellLine(sides[i].col, sides[i].row, sides[i].dx, sides[i].dy,
+                         static_cast<unsigned>(sides[i].count), &cell, 0);
+  }
+  if (!chars.corners) return;
+  DrawCell(w, x1, y1, mode, chars.top_left);
+  DrawCell(w, x2, y1, mode, chars.top_right);
+  DrawCell(w, x2, y2, mode, chars.bottom_right);
+  DrawCell(w, x1, y2, mode, chars.bottom_left);
+}
 
 void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {
   switch (mode) {

@@ -225,6 +225,7 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 // ---- VideoObserver
 
 void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
+void HeadlessMachine::OnVideoWrites(VideoWrite, unsigned, unsigned) { Activity(); }
 void HeadlessMachine::OnCursorMove() { Activity(); }
 
 // ---- reading the screen
@@ -243,13 +244,6 @@ std::vector<std::string> HeadlessMachine::Rect(int x1, int y1, int x2, int y2) c
   return rows;
 }
 
-std::string HeadlessMachine::Screen() const {
-  std::string out;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    if (r > 1) out.push_back('\n');
-    out += Row(r);
-  }
-  return out;
-}
+std::string HeadlessMachine::Screen() const { return ScreenText(Snapshot()); }
 
 }  // namespace vp::platform

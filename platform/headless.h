@@ -28,6 +28,7 @@
 #include <vendaris/platform/mouse.h>
 #include <vendaris/platform/platform.h>
 #include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_export.h>
 #include <vendaris/platform/screen_unit.h>
 #include <vendaris/platform/video.h>
 
@@ -114,6 +115,11 @@ class HeadlessMachine final : private Console,
   std::string Text(int col, int row, int width) const;  // part of a row as UTF-8
   std::vector<std::string> Rect(int x1, int y1, int x2, int y2) const;
   std::string Screen() const;  // all 25 rows, joined by '\n'
+  // The screen with its colours, for a failing comparison to show what was
+  // there: ANSI text for a terminal, or an HTML <pre> (see screen_export.h).
+  ScreenSnapshot Snapshot() const { return platform::Snapshot(video_); }
+  std::string Ansi() const { return ScreenAnsi(Snapshot()); }
+  std::string Html() const { return ScreenHtml(Snapshot()); }
   uint8_t Char(int col, int row) const { return video_.CharAt(col, row); }
   uint8_t Attr(int col, int row) const { return video_.AttrAt(col, row); }
   // The hardware cursor as 1-based screen column and row.
@@ -147,6 +153,7 @@ class HeadlessMachine final : private Console,
   uint8_t Print(uint8_t printer, uint8_t ch) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override;
 
   void Activity() { idle_run_ = 0; }

@@ -28,6 +28,13 @@ class VideoObserver {
  public:
   virtual ~VideoObserver() = default;
   virtual void OnVideoWrite(VideoWrite kind, unsigned cells) = 0;
+  // A batch: `writes` writes of one cell each, stored in one call, `cells` of
+  // which landed (the rest were cut off). It stands for that many writes, so
+  // an observer that paces them charges each one. By default they are told
+  // one by one, the cells that landed first.
+  virtual void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+    for (unsigned i = 0; i < writes; ++i) OnVideoWrite(kind, i < cells ? 1U : 0U);
+  }
   virtual void OnCursorMove() {}
   virtual void OnPortRead() {}
 };
@@ -77,6 +84,13 @@ class VideoAdapter {
   void NoteWrite(VideoWrite kind, unsigned cells) {
     ++write_calls_;
     if (observer_) observer_->OnVideoWrite(kind, cells);
+  }
+  // A batch of `writes` one-cell writes, `cells` of them landed: counted as
+  // that many writes.
+  void NoteWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+    if (writes == 0) return;
+    write_calls_ += writes;
+    if (observer_) observer_->OnVideoWrites(kind, writes, cells);
   }
   unsigned long write_calls() const { return write_calls_; }
 

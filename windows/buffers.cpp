@@ -1,6 +1,7 @@
 // The windows' content and background buffers: cell access, Put/Show/PutShow
 // output, painting and hiding, moving, and the see-through shadow.
 #include <algorithm>
+#include <cstring>
 
 #include "windows/vendaris.h"
 
@@ -42,12 +43,43 @@ void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
     w.PutChar(Byte(col + static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
 }
 
+// A cell is stored as in video memory: the character, then its attribute.
+static_assert(sizeof(Cell) == 2, "a window row is copied to and from video memory as bytes");
+
+// True when a window's rows may be copied straight between its buffers and
+// the shown video memory: without snow checking no store waits for a
+// retrace, and the BIOS column count is the 80 the rectangles are laid on.
+// The copies leave the same memory as a whole-screen save, compose and
+// restore, and the video observer is told the same writes.
+bool RowCopies(platform::Platform& pc) {
+  return pc.crt.check_snow == 0 && pc.video.columns == kScreenColumns;
+}
+
+constexpr unsigned kScreenCells = unsigned{kScreenColumns} * kScreenRows;
+
+// Where screen row y (1-based) of the window begins in the shown video memory.
+uint8_t* ScreenRow(platform::Platform& pc, const WindowRecord& win, int y) {
+  return pc.video.Active() + 2 * ScreenIndex(win.x1, y);
+}
+
 // Composes one of the current window's buffers into a copy of the whole screen
 // and writes the copy back in one pass, so the window appears at once.
 void PaintOverScreen(Vendaris& w, Buffer buffer) {
   WindowRecord* win = w.current();
   if (win == nullptr) return;
   w.pc().crt.Window(1, 1, kScreenColumns, kScreenRows);
+  if (RowCopies(w.pc())) {
+    platform::Platform& pc = w.pc();
+    const std::vector<Cell>& cells = buffer == kBackground ? win->background : win->content;
+    const size_t row_bytes = size_t{win->width} * sizeof(Cell);
+    pc.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);  // the screen saved
+    for (int y = win->y1; y <= win->y2; ++y)
+      std::memcpy(ScreenRow(pc, *win, y), &cells[static_cast<size_t>(y - win->y1) * win->width],
+                  row_bytes);
+    pc.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);  // and written back
+    w.SelectWindow(0);
+    return;
+  }
   std::vector<Cell> image(size_t{kScreenColumns} * kScreenRows);
   w.VideoSaveWindow(image.data());
   for (int y = win->y1; y <= win->y2; ++y) {
@@ -83,6 +115,19 @@ Cell Vendaris::GetBackCell(uint8_t col, uint8_t row) {
 
 void Vendaris::CaptureBackground() {
   if (current() == nullptr) return;
+  if (RowCopies(pc_)) {
+    // What the snapshot would do, without keeping one: the same text window,
+    // the same reported save and the same reselection.
+    pc_.crt.Window(1, 1, kScreenColumns, kScreenRows);
+    pc_.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);
+    SelectWindow(0);
+    WindowRecord& win = *current();
+    const size_t row_bytes = size_t{win.width} * sizeof(Cell);
+    for (int y = win.y1; y <= win.y2; ++y)
+      std::memcpy(&win.background[static_cast<size_t>(y - win.y1) * win.width],
+                  ScreenRow(pc_, win, y), row_bytes);
+    return;
+  }
   PushScreen();
   // The snapshot re-selects the current slot, so the window is looked up again.
   WindowRecord& win = *current();

@@ -116,6 +116,53 @@ void Vendaris::VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t 
   WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
 }
 
+void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned count,
+                                  const Cell* cells, std::ptrdiff_t cells_step) {
+  if (count == 0) return;
+  const auto n = static_cast<int>(count);
+  if (pc_.crt.check_snow >= 1) {
+    for (int i = 0; i < n; ++i) {
+      const Cell& cell = cells[i * cells_step];
+      VideoWriteChars(static_cast<uint8_t>(col + i * dx), static_cast<uint8_t>(row + i * dy), 1,
+                      cell.ch, cell.attr);
+    }
+    return;
+  }
+  const platform::TextWindowEdges edges = pc_.crt.Edges();
+  auto screen_x = [&](int i) {
+    return ScreenCoordinate(static_cast<uint8_t>(col + i * dx), edges.left, edges.right);
+  };
+  auto screen_y = [&](int i) {
+    return ScreenCoordinate(static_cast<uint8_t>(row + i * dy), edges.top, edges.bottom);
+  };
+  CellStore store(pc_);
+  const int last = n - 1;
+  const int x0 = screen_x(0), y0 = screen_y(0), x1 = screen_x(last), y1 = screen_y(last);
+  unsigned landed = 0;
+  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 &&
+      store.Offset(x1, y1) + 1 < size_t{platform::VideoAdapter::kSegmentBytes} &&
+      store.Offset(x0, y0) + 1 < size_t{platform::VideoAdapter::kSegmentBytes}) {
+    // Both ends lie in the text window, so every cell between them does: one
+    // tight pass, in the order given.
+    uint8_t* at = pc_.video.Active() + store.Offset(x0, y0);
+    const std::ptrdiff_t step =
+        2 * (static_cast<std::ptrdiff_t>(dy) * (pc_.video.columns & 0xFF) + dx);
+    for (int i = 0; i < n; ++i, at += step, cells += cells_step) {
+      at[0] = cells->ch;
+      at[1] = cells->attr;
+    }
+    landed = count;
+  } else {
+    for (int i = 0; i < n; ++i) {
+      const int x = screen_x(i), y = screen_y(i);
+      if (x < 0 || y < 0) continue;
+      store.Store(store.Offset(x, y), cells[i * cells_step]);
+      ++landed;
+    }
+  }
+  pc_.video.NoteWrites(VideoWrite::Positioned, count, landed);
+}
+
 void Vendaris::VideoFillWindow(uint8_t ch, uint8_t attr) {
   ForEachWindowCell(pc_, [&](CellStore& store, size_t offset, size_t) {
     store.Store(offset, Cell{ch, attr});

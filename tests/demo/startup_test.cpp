@@ -93,7 +93,7 @@ TEST(Startup, WindowShowTakesItsTimeWhateverIsTyped) {
   busy.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(m.now_ms(), 21580u);
     EXPECT_EQ(m.keys_pending(), 0u);  // the main menu took them
-    EXPECT_TRUE(Capture(m) == quiet_screen);
+    EXPECT_EQ(Capture(m), quiet_screen);
     Type(m, {{kEnter}});
   });
   busy.Choose(kExitCommand);
@@ -112,13 +112,13 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
   s.Then([&](HeadlessMachine& m) {
     // 50 ms for the typed Enter, then the show.
     EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     EXPECT_EQ(s.program().windows().windows_in_slot(2), 1u);
     EXPECT_EQ(HighlightedMainItem(m), 1);
     Type(m, {{kEnter}});  // and once more
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEnter}});
   });
   // Windows travelling over the title screen and the notice box leave both
@@ -130,7 +130,7 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
   });
   s.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEnter}});
   });
   s.Choose(kExitCommand);
