@@ -10,7 +10,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/video.h"
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
