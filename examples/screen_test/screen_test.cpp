@@ -51,7 +51,8 @@ TEST(AskName, RunsAsAWholeProgram) {
   const int code = m.Run([&](vp::platform::Platform& pc) -> int {
     vp::Session s(pc);
     name = AskName(s);
-    pc.dos.Exit(name.empty() ? 1 : 0);  // ends as a program ends
+    if (name.empty()) pc.dos.Exit(1);  // ends the program from any depth
+    return 0;
   });
   EXPECT_EQ(code, 0);
   EXPECT_EQ(vp::Cp866ToUtf8(name), "Ольга");

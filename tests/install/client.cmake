@@ -62,10 +62,13 @@ if(VP_MODE STREQUAL "prefix")
       endif()
     endforeach()
   endforeach()
-  # The terminal machine's parts stay inside it.
-  foreach(internal cell_style keys mouse_tracker pacing terminfo)
-    if(EXISTS ${prefix}/include/vendaris/platform/terminal/${internal}.h)
-      message(FATAL_ERROR "internal header installed: platform/terminal/${internal}.h")
+  # Headers that only the packages' own sources include stay out.
+  foreach(internal platform/held_write.h platform/terminal/cell_style.h platform/terminal/keys.h
+      platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
+      platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
+      platform/terminal/click_rule.h)
+    if(EXISTS ${prefix}/include/vendaris/${internal})
+      message(FATAL_ERROR "internal header installed: ${internal}")
     endif()
   endforeach()
 

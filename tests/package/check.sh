@@ -18,7 +18,7 @@ major=${version%%.*}
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 libdir=usr/lib/$multiarch
-libs="vp_platform vp_windows vp_drawing vp_input vp_devices vp_terminal"
+libs="vp_platform vp_windows vp_drawing vp_input vp_devices vp_terminal_input vp_terminal"
 
 # The files of one package (directories left out), sorted.
 files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort; }
@@ -56,7 +56,7 @@ for f in usr/include/vendaris/all.h usr/include/vendaris/platform/terminal/termi
 done
 for l in $libs; do grep -qx "$libdir/lib$l.so" <<<"$dev" || fail "libvendaris-dev lacks lib$l.so"; done
 if stray=$(grep -v -e '^usr/include/vendaris/' -e "^$libdir/cmake/Vendaris/" \
-                   -e "^$libdir/pkgconfig/" -e "^$libdir/libvp_[a-z]*\.so$" <<<"$dev"); then
+                   -e "^$libdir/pkgconfig/" -e "^$libdir/libvp_[a-z_]*\.so$" <<<"$dev"); then
   fail "libvendaris-dev holds unexpected files:
 $stray"
 fi

@@ -299,6 +299,7 @@ TEST(HeadlessRun, GivesTheResultOrTheExitCodeAndLetsStarvationThrough) {
   EXPECT_EQ(m.Run([](Platform& pc) -> int {
     pc.crt.Write("bye");
     pc.dos.Exit(3);
+    return 0;  // not reached
   }),
             3);
   EXPECT_EQ(m.Text(1, 1, 3), "bye");
