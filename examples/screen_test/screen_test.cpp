@@ -30,7 +30,8 @@ TEST(AskName, GreetsByTheNameTyped) {
   m.Type("Иван\r"_cp);
   const std::string name = AskName(s);
   EXPECT_EQ(vp::Cp866ToUtf8(name), "Иван");
-  EXPECT_EQ(m.Text(12, 8, 13), "Привет, Иван!");
+  // On a failure the screen is printed in colour beside the message.
+  EXPECT_EQ(m.Text(12, 8, 13), "Привет, Иван!") << m.Ansi();
   EXPECT_EQ(m.Text(10, 5, 3), "┌──");
   // The shadow: the window's last row shows through in its colours.
   EXPECT_EQ(m.Attr(30, 10), vp::AttrOf(colour::kBlack, colour::kWhite));
