@@ -10,6 +10,7 @@
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
 #   make package     Debian packages of a shared release build (build-package/*.deb)
 #   make package-test  unpack those packages and check them (not part of make test)
+#   make pictures    draw the README's pictures anew into docs/pictures/
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -41,7 +42,7 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
             clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
 
-.PHONY: all deps run test asan valgrind bench fuzz soak package package-test clean help
+.PHONY: all deps run test asan valgrind bench fuzz soak pictures package package-test clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
@@ -151,6 +152,12 @@ soak: all fuzz
 	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build-asan/tests/test_robustness --gtest_filter='Monkey.*'
 
+# The README's pictures: scripted headless runs of the program, drawn in the
+# PC's font and colours (PNG and an animated GIF of the start-up).
+pictures: all
+	@[ -x build/vpshots ] || { echo "make pictures: build/vpshots was not built (it needs libpng and giflib)" >&2; exit 1; }
+	build/vpshots docs/pictures demo/docs
+
 # The program, the run-time libraries and the development files as Debian
 # packages, from a shared release build installed under /usr.
 package: deps
@@ -166,4 +173,4 @@ clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_package)
 
 help:
-	@sed -n '3,15s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,16s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

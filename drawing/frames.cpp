@@ -80,10 +80,9 @@ std::array<Side, 4> SidesOf(int x1, int y1, int x2, int y2) {
            {x1, y2, 0, -1, down}}};
 }
 
-// Puts back one side of a frame from the window's buffer, as EraseFrame does
-// cell by cell: the cells with nothing stored (outside the window) are left
-// out, and a straight side meets the window in one unbroken run.
-void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side side) {
+// The part of a side that lies in the window: a straight side meets it in
+// one unbroken run. The count is 0 when none of it does.
+Side InWindow(const WindowRecord& win, Side side) {
   auto inside = [&](int i) {
     const int col = side.col + i * side.dx, row = side.row + i * side.dy;
     return col >= 1 && row >= 1 && col <= win.width && row <= win.height;
@@ -91,11 +90,22 @@ void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side s
   int first = 0, last = side.count - 1;
   while (first <= last && !inside(first)) ++first;
   while (last >= first && !inside(last)) --last;
-  if (first > last) return;
-  const int col = side.col + first * side.dx, row = side.row + first * side.dy;
-  const Cell* from = &buffer[static_cast<size_t>((row - 1) * win.width + (col - 1))];
-  w.VideoWriteCellLine(col, row, side.dx, side.dy, static_cast<unsigned>(last - first + 1), from,
-                       side.dx + side.dy * win.width);
+  return {side.col + first * side.dx, side.row + first * side.dy, side.dx, side.dy,
+          std::max(0, last - first + 1)};
+}
+
+// Cell (col, row) of a window buffer, inside the window.
+Cell* BufferCell(std::vector<Cell>& buffer, const WindowRecord& win, int col, int row) {
+  return &buffer[static_cast<size_t>((row - 1) * win.width + (col - 1))];
+}
+
+// Puts back one side of a frame from the window's buffer, as EraseFrame does
+// cell by cell: the cells with nothing stored (outside the window) are left out.
+void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side side) {
+  const Side run = InWindow(win, side);
+  if (run.count == 0) return;
+  w.VideoWriteCellLine(run.col, run.row, run.dx, run.dy, static_cast<unsigned>(run.count),
+                       BufferCell(buffer, win, run.col, run.row), run.dx + run.dy * win.width);
 }
 
 }  // namespace
@@ -107,6 +117,28 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
     if (win == nullptr) return;
     std::vector<Cell>& buffer = w.frames_from_background ? win->background : win->content;
     for (const Side& side : SidesOf(x1, y1, x2, y2)) EraseSide(w, *win, buffer, side);
+    return;
+  }
+  if (mode == 1 && w.current() != nullptr) {
+    // Into the content buffer only, as PutChar would put each cell: the
+    // cells outside the window are left out.
+    WindowRecord& win = *w.current();
+    const FrameChars chars = CharsOf(style);
+    const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+    const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      const Side run = InWindow(win, sides[i]);
+      if (run.count == 0) continue;
+      const Cell cell{side_chars[i], w.attr()};
+      Cell* at = BufferCell(win.content, win, run.col, run.row);
+      const int step = run.dx + run.dy * win.width;
+      for (int k = 0; k < run.count; ++k, at += step) *at = cell;
+    }
+    if (!chars.corners) return;
+    DrawCell(w, x1, y1, mode, chars.top_left);
+    DrawCell(w, x2, y1, mode, chars.top_right);
+    DrawCell(w, x2, y2, mode, chars.bottom_right);
+    DrawCell(w, x1, y2, mode, chars.bottom_left);
     return;
   }
   if (mode != 0) {
@@ -122,10 +154,13 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
                          static_cast<unsigned>(sides[i].count), &cell, 0);
   }
   if (!chars.corners) return;
-  DrawCell(w, x1, y1, mode, chars.top_left);
-  DrawCell(w, x2, y1, mode, chars.top_right);
-  DrawCell(w, x2, y2, mode, chars.bottom_right);
-  DrawCell(w, x1, y2, mode, chars.bottom_left);
+  // The corners in DrawFrame's order, two to a line: the top ones from the
+  // left, then the bottom ones from the right.
+  const std::array<Cell, 2> top = {{{chars.top_left, w.attr()}, {chars.top_right, w.attr()}}};
+  const std::array<Cell, 2> bottom = {
+      {{chars.bottom_right, w.attr()}, {chars.bottom_left, w.attr()}}};
+  w.VideoWriteCellLine(x1, y1, x2 - x1, 0, 2, top.data(), 1);
+  w.VideoWriteCellLine(x2, y2, x1 - x2, 0, 2, bottom.data(), 1);
 }
 
 void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
@@ -329,15 +330,25 @@ int TextFile::ReadLine(std::string& line) {
   int error = kDosOk;
   for (;;) {
     if (Fill(error) == 0) return error;
-    const uint8_t c = f.buf[f.pos];
+    // The characters of the line up to its end or the buffer's, in one piece.
+    const uint8_t* const begin = f.buf.data() + f.pos;
+    const uint8_t* const end = f.buf.data() + f.len;
+    const uint8_t* stop = end;
+    for (const uint8_t mark : {uint8_t{'\r'}, uint8_t{'\n'}, kEofChar}) {
+      if (const void* hit = std::memchr(begin, mark, static_cast<size_t>(stop - begin)))
+        stop = static_cast<const uint8_t*>(hit);
+    }
+    const auto run = static_cast<size_t>(stop - begin);
+    line.append(reinterpret_cast<const char*>(begin),
+                std::min(run, kMaxTextLine - std::min(kMaxTextLine, line.size())));
+    f.pos += run;
+    if (stop == end) continue;
+    const uint8_t c = *stop;
     if (c == kEofChar) return kDosOk;  // left in place: the file ends here
     ++f.pos;
     if (c == '\n') return kDosOk;
-    if (c == '\r') {
-      if (Fill(error) > 0 && f.buf[f.pos] == '\n') ++f.pos;
-      return error;
-    }
-    if (line.size() < kMaxTextLine) line.push_back(static_cast<char>(c));
+    if (Fill(error) > 0 && f.buf[f.pos] == '\n') ++f.pos;  // CR, and a LF right after it
+    return error;
   }
 }
 

@@ -224,9 +224,27 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 
 // ---- VideoObserver
 
-void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
-void HeadlessMachine::OnVideoWrites(VideoWrite, unsigned, unsigned) { Activity(); }
-void HeadlessMachine::OnCursorMove() { Activity(); }
+void HeadlessMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  OnVideoWrites(kind, 1, cells);
+}
+
+// A batch of one-cell writes is charged as that many writes (the costs add
+// up linearly), and the watcher sees the screen once, after the batch, as the
+// terminal presents it.
+void HeadlessMachine::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Activity();
+  if (charge_writes_ && writes > 0) {
+    charged_ns_ += (writes - 1) * PeriodWriteCostNs(kind, 0) + PeriodWriteCostNs(kind, cells);
+    now_ms_ += charged_ns_ / 1'000'000;
+    charged_ns_ %= 1'000'000;
+  }
+  if (watcher_) watcher_(*this);
+}
+
+void HeadlessMachine::OnCursorMove() {
+  Activity();
+  if (watcher_) watcher_(*this);
+}
 
 // ---- reading the screen
 

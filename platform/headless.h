@@ -67,6 +67,18 @@ class HeadlessMachine final : private Console,
 
   // ---- the virtual clock
   uint64_t now_ms() const { return now_ms_; }
+  // The clock in microseconds: now_ms() and the part of a millisecond that
+  // charged video writes have used (see ChargeVideoWrites).
+  uint64_t now_us() const { return now_ms_ * 1000 + charged_ns_ / 1000; }
+
+  // ---- recording. The clock charges no time for screen writes; for a
+  // recording that runs at the real pace, each write can be charged what it
+  // cost on a period PC (PeriodWriteCostNs). The watcher is told after every
+  // video write and cursor move.
+  void ChargeVideoWrites(bool on) { charge_writes_ = on; }
+  void OnVideoChange(std::function<void(const HeadlessMachine&)> watcher) {
+    watcher_ = std::move(watcher);
+  }
 
   // ---- keyboard script. Keys without a time are available at once, in order;
   // keys with a time become available when the clock reaches it.
@@ -208,6 +220,9 @@ class HeadlessMachine final : private Console,
   std::vector<Tone> tones_;
   unsigned long bells_ = 0;
   std::function<void(HeadlessMachine&)> idle_;
+  bool charge_writes_ = false;
+  uint64_t charged_ns_ = 0;  // charged write time not yet a whole millisecond
+  std::function<void(const HeadlessMachine&)> watcher_;
 };
 
 }  // namespace vp::platform

@@ -802,6 +802,7 @@ void TerminalMachine::Impl::Present() {
   last_present_us = NowUs();
   dirty = false;
   presented_generation = video.generation();
+  if (settings.on_frame) settings.on_frame(video, last_present_us);
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();

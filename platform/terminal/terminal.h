@@ -80,6 +80,7 @@
 // The Platform that platform() returns may be used only inside Run().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -106,6 +107,11 @@ struct TerminalSettings {
   // The name at the start of the machine's one-line messages; empty for the
   // name the program was started by.
   std::string program_name{};
+  // Told of every frame the machine presents, with the time of a monotonic
+  // clock in microseconds: the emulated screen, whatever the terminal's size
+  // (also while the terminal is too small to show it). vpdemo --cast records
+  // the session here.
+  std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame = nullptr;
 };
 
 class TerminalMachine {

@@ -239,9 +239,9 @@ bool InOrderWithin(const std::vector<std::array<uint8_t, 4000>>& part,
   return true;
 }
 
-// With snow checking off the windows' rows are copied straight to the screen
-// and each side of an animation's ring is stored in one pass; with it on
-// every cell goes its own way. Both must leave the same screens and buffers
+// With snow checking off the windows' rows are copied straight to the screen,
+// and each side of an animation's ring and each column of a redraw is stored
+// in one pass; with it on every cell goes its own way. Both must leave the same screens and buffers
 // and tell the observer of the same writes.
 TEST(AnimationPaths, SnowCheckingChangesNeitherScreensNorWrites) {
   struct Run {
@@ -283,6 +283,7 @@ TEST(AnimationPaths, SnowCheckingChangesNeitherScreensNorWrites) {
       fill(3);
       ExplodeWindow(w, 205);
       w.ShowText(8, 4, "cut at the edge");
+      w.RefreshWindow(2);
       w.HideWindow();
       w.ShowWindow();
       ImplodeWindow(w, 32);
@@ -293,6 +294,8 @@ TEST(AnimationPaths, SnowCheckingChangesNeitherScreensNorWrites) {
       w.OpenWindow(1, 1, 80, 25, 1, 15);
       fill(4);
       w.ShowWindow();
+      pc.crt().Window(30, 5, 60, 20);  // a text window that cuts the redraw
+      w.RefreshWindow(0);
       ImplodeWindow(w, 205);
       w.SelectWindow(2);
       w.RemoveWindow();

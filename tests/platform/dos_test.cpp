@@ -255,6 +255,9 @@ TEST_F(DosTest, TextLinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
       {"", {}},
       // A CR LF split by the read buffer, and a line longer than 255.
       {x4095 + "\r\nnext", {std::string(255, 'x'), "next"}},
+      // A line of 200 read in two pieces, the buffer's end in its middle.
+      {std::string(4000, 'p') + "\n" + std::string(200, 'q') + "\nend",
+       {std::string(255, 'p'), std::string(200, 'q'), "end"}},
   };
   for (const Case& c : cases) {
     const fs::path p = Touch(root_ / "t.txt", c.bytes);
