@@ -105,12 +105,13 @@ elseif(VP_MODE STREQUAL "terminal")
 
 elseif(VP_MODE STREQUAL "shared")
   # The packages as shared libraries, built and installed apart from this
-  # build, and a client that loads them.
+  # build without the terminal machine, and a client of the umbrella target
+  # that loads them.
   set(build ${VP_WORK_DIR}/shared/build)
   set(shared_prefix ${VP_WORK_DIR}/shared/prefix)
   file(REMOVE_RECURSE ${VP_WORK_DIR}/shared)
   run("configure the shared build" ${CMAKE_COMMAND} -S ${VP_SOURCE_DIR} -B ${build}
-    -G ${VP_GENERATOR} -DBUILD_SHARED_LIBS=ON -DVP_BUILD_TESTS=OFF -DVP_BUILD_DEMO=OFF
+    -G ${VP_GENERATOR} -DBUILD_SHARED_LIBS=ON -DVP_BUILD_TESTS=OFF -DVP_BUILD_TERMINAL=OFF
     -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
     -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
@@ -119,6 +120,9 @@ elseif(VP_MODE STREQUAL "shared")
   file(GLOB_RECURSE archives ${shared_prefix}/*.a)
   if(archives)
     message(FATAL_ERROR "a shared build installed static libraries: ${archives}")
+  endif()
+  if(EXISTS ${shared_prefix}/bin/vpdemo OR EXISTS ${shared_prefix}/include/vendaris/platform/terminal)
+    message(FATAL_ERROR "a build without the terminal machine installed vpdemo or its header")
   endif()
   build_example(hello ${shared_prefix} ${VP_WORK_DIR}/shared/hello)
   set(program ${VP_WORK_DIR}/shared/hello/client)
