@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <valgrind/valgrind.h>
 
 #include <cstring>
 #include <map>
@@ -47,7 +48,11 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
   for (int signo = 1; signo <= SIGRTMAX; ++signo) {
     if (signo == SIGKILL || signo == SIGSTOP) continue;
     const bool listed = roles.contains(signo);
-    switch (DefaultFate(signo)) {
+    // Valgrind keeps a few signals for itself (SIGSTKFLT, SIGRTMAX): raised
+    // under it, they do nothing.
+    const Fate fate = DefaultFate(signo);
+    if (RUNNING_ON_VALGRIND && fate == Fate::kNothing) continue;
+    switch (fate) {
       case Fate::kEnds:
         EXPECT_TRUE(listed &&
                     (roles[signo] == SignalRole::kEnd || roles[signo] == SignalRole::kCrash))
