@@ -68,14 +68,21 @@
 // read comes within 250 ms (terminal/click_rule.h). Mouse reports never
 // reach the screen unit's key test or key read.
 //
-// Timing: frames are presented on a 70 Hz refresh clock while the program
-// writes, and at once whenever it waits (key test, key read, delay); only
-// the cells that changed are sent. Unless `fast` is set, the video writes
-// cost what they cost on a period PC (terminal/pacing.h: a positioned write
-// 50 us plus 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that
-// the explode of a full-screen window takes about a quarter of a second, and
-// Delay waits for real. Busy key tests answer at once; only a run of idle
-// polls lets the machine nap on the terminal, waking at once on input.
+// Timing: while the program writes, frames are presented on a 70 Hz refresh
+// clock that the first write after a quiet spell starts, and whatever is
+// pending is presented when it waits (a key test that finds nothing, a key
+// read, a delay, a nap) and when the terminal is given back; only the cells
+// that changed are sent. Unless `fast` is set, the video writes cost what
+// they cost on a period PC (terminal/pacing.h: a positioned write 50 us plus
+// 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that the explode
+// of a full-screen window takes about a quarter of a second, and Delay waits
+// for real: a short delay is owed and slept, with the ones after it, when the
+// program next looks at the keyboard or the mouse, writes or rings the bell
+// (terminal/rest.h). With `fast` a delay is no wait and presents nothing.
+// Busy key tests answer at once; only a run of idle polls lets the machine
+// nap on the terminal, the naps growing from 10 ms to a second (at most
+// 250 ms while the printer's status loop runs), ending at once on input, a
+// signal, a resize or a held-back key falling due.
 //
 // The Platform that platform() returns may be used only inside Run().
 #pragma once
