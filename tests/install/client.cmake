@@ -63,7 +63,7 @@ if(VP_MODE STREQUAL "prefix")
     endforeach()
   endforeach()
   # Headers that only the packages' own sources include stay out.
-  foreach(internal platform/held_write.h platform/terminal/cell_style.h platform/terminal/keys.h
+  foreach(internal platform/held_write.h windows/cell_rows.h platform/terminal/cell_style.h platform/terminal/keys.h
       platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
       platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
       platform/terminal/click_rule.h)
