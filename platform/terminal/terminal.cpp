@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -163,6 +164,7 @@ struct TerminalMachine::Impl final : private Console,
     // Long file and directory reads service the signals as the key polls
     // do, so one that ends the program is not held up by a read.
     dos.SetInterruptHook([this] { ServiceSignals(); });
+    if (settings.program_name.empty()) settings.program_name = program_invocation_short_name;
   }
   ~Impl() override { Close(); }
 
@@ -990,6 +992,10 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 TerminalMachine::TerminalMachine(TerminalSettings settings, PrinterBios& printer)
     : impl_(std::make_unique<Impl>(std::move(settings), printer)) {}
 
+TerminalMachine::TerminalMachine(TerminalSettings settings)
+    : no_printer_(std::make_unique<NoPrinter>()),
+      impl_(std::make_unique<Impl>(std::move(settings), *no_printer_)) {}
+
 TerminalMachine::~TerminalMachine() = default;
 
 Platform TerminalMachine::platform() { return impl_->platform(); }
@@ -1008,6 +1014,17 @@ std::string TerminalMachine::CheckTerminal() {
 }
 
 int TerminalMachine::Run(const std::function<int(Platform&)>& program) {
+  // The signal handlers and the terminal's modes are the process's: a second
+  // machine running beside the first would take them from under it.
+  static std::atomic<bool> running{false};
+  if (running.exchange(true))
+    throw std::logic_error(
+        "TerminalMachine::Run: another terminal machine is already running in this process; "
+        "only one can run at a time");
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{running};
   return impl_->Run(program);
 }
 

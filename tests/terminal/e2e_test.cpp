@@ -619,10 +619,16 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
 TEST_F(TerminalEndToEnd, KillingTheSuspendedJobEndsItCleanly) {
   Pane::Options o;
   o.job_control = true;
-  o.after_stop = "kill %1\nwait %1\necho \"[killed $?]\"\n";
+  // bash's wait returns 148 at once while the job is still stopped, and the
+  // job may be reaped before a second wait: watch the process id instead,
+  // and read how it ended from the shell's job notice.
+  o.after_stop =
+      "p=$(jobs -p %1)\nkill %1\nwhile kill -0 $p 2>/dev/null; do sleep 0.05; done\n"
+      "echo \"[killed]\"\n";
   Start(o);
   pane.Key("C-z");
-  ASSERT_TRUE(pane.WaitForText("[killed 143]")) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForText("[killed]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("Terminated"), std::string::npos) << pane.Screen();
   EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}"),
             "0 1 0 0");
   ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return !pane.File("stty.after").empty(); }));
@@ -683,6 +689,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"HeapOverflow", "", "b", 0, 203, "Runtime error 203: heap overflow."},
                     EndCase{"Exception", "", "x", 0, 70, "termprobe: internal error: the probe"},
                     EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
+                    // The message goes on past the pane's 80 columns.
+                    EndCase{"SecondMachine", "", "n", 0, 70,
+                            "termprobe: internal error: TerminalMachine::Run: another terminal"},
                     EndCase{"Sigterm", "", nullptr, SIGTERM, 128 + SIGTERM, ""},
                     EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
                     EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""},
