@@ -1,5 +1,6 @@
 #include "platform/held_write.h"
 
+#include <fcntl.h>
 #include <pthread.h>
 #include <signal.h>
 #include <unistd.h>
@@ -37,6 +38,46 @@ ssize_t WriteHoldingSignals(int fd, const void* data, size_t size) {
   pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
   errno = error;
   return n;
+}
+
+HeldFileBuf::~HeldFileBuf() {
+  Flush();
+  if (fd_ >= 0) close(fd_);
+}
+
+bool HeldFileBuf::Open(const std::string& path) {
+  fd_ = open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  return fd_ >= 0;
+}
+
+std::streamsize HeldFileBuf::xsputn(const char* data, std::streamsize size) {
+  if (fd_ < 0 || failed_) return 0;
+  pending_.append(data, static_cast<size_t>(size));
+  return size;
+}
+
+HeldFileBuf::int_type HeldFileBuf::overflow(int_type ch) {
+  if (traits_type::eq_int_type(ch, traits_type::eof())) return traits_type::not_eof(ch);
+  const char c = traits_type::to_char_type(ch);
+  return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
+}
+
+int HeldFileBuf::sync() { return Flush() ? 0 : -1; }
+
+bool HeldFileBuf::Flush() {
+  size_t done = 0;
+  while (!failed_ && fd_ >= 0 && done < pending_.size()) {
+    const ssize_t n = WriteHoldingSignals(fd_, pending_.data() + done, pending_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      failed_ = true;
+    }
+  }
+  pending_.clear();
+  return !failed_ && fd_ >= 0;
 }
 
 }  // namespace vp::platform

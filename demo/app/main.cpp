@@ -1,7 +1,6 @@
 // vpdemo: the demonstration program of the window package Vendaris and the
 // menu package Pelkan, on the emulated PC in a real terminal.
 #include <ctime>
-#include <fstream>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -11,6 +10,7 @@
 #include "demo/program.h"
 #include "platform/asciicast.h"
 #include "platform/file_printer.h"
+#include "platform/held_write.h"
 #include "platform/terminal/terminal.h"
 
 namespace {
@@ -48,14 +48,17 @@ int main(int argc, char** argv) {
   if (std::string why = vp::demo::CheckDemoFile(options); !why.empty()) return Fail(why);
 
   // --cast: every presented frame of the emulated screen goes to the file.
-  std::ofstream cast_out;
+  // Its writes hold SIGXFSZ back: a size limit or a full disk ends the
+  // recording, not the session.
+  vp::platform::HeldFileBuf cast_file;
+  std::ostream cast_out(&cast_file);
   std::unique_ptr<vp::platform::AsciicastWriter> cast;
   vp::platform::TerminalSettings settings;
   settings.fast = options.fast;
   settings.mono = options.mono;
   if (!options.cast_file.empty()) {
-    cast_out.open(options.cast_file, std::ios::binary | std::ios::trunc);
-    if (!cast_out) return Fail("--cast: cannot write " + options.cast_file);
+    if (!cast_file.Open(options.cast_file))
+      return Fail("--cast: cannot write " + options.cast_file);
     cast = std::make_unique<vp::platform::AsciicastWriter>(cast_out, std::time(nullptr));
     settings.on_frame = [&cast](const vp::platform::VideoAdapter& video, int64_t now_us) {
       cast->Frame(vp::platform::Snapshot(video), now_us);

@@ -396,6 +396,25 @@ void LimitFileSize(pid_t pid, rlim_t bytes) {
   ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lim, nullptr), 0);
 }
 
+// A size limit reached by --cast ends the recording, not the session.
+TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
+  const fs::path cast = dir_ / "session.cast";
+  PtySession s(Options({"--fast", "--cast", cast.string()}));
+  WaitForMainMenu(s);
+  const uintmax_t limit = fs::file_size(cast) + 100;
+  LimitFileSize(s.pid(), limit);
+  Keys(s, std::string(kRight) + std::string(kRight));  // frames past the limit
+  s.ReadFor(300);
+  ASSERT_FALSE(s.exited()) << DescribeStatus(*s.WaitExit(0));
+  EXPECT_LE(fs::file_size(cast), limit);
+  Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight) +
+              std::string(kRight));
+  s.Write("\r");  // ВЫХОД
+  const auto status = s.WaitExit(10000);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(DescribeStatus(*status), "exit 0");
+}
+
 TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
   PtySession s(Options({"--fast", "--printer-encoding", "cp866"}));
   WaitForMainMenu(s);
