@@ -25,6 +25,24 @@ void HeadlessMachine::Keys(std::string_view cp866_chars) {
   for (const char c : cp866_chars) Key(static_cast<uint8_t>(c));
 }
 void HeadlessMachine::KeyAt(uint64_t at_ms, uint8_t ch) { InsertKey(at_ms, KeyEvent{ch, 0}); }
+
+uint64_t HeadlessMachine::Type(std::string_view cp866_chars, uint64_t interval_ms) {
+  uint64_t at = keys_.empty() ? now_ms_ : std::max(now_ms_, keys_.back().at_ms);
+  for (const char c : cp866_chars) {
+    at += interval_ms;
+    InsertKey(at, KeyEvent{static_cast<uint8_t>(c), 0});
+  }
+  return at;
+}
+
+int HeadlessMachine::Run(const std::function<int(Platform&)>& program) {
+  Platform pc = platform();
+  try {
+    return program(pc);
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+}
 void HeadlessMachine::SpecialAt(uint64_t at_ms, uint8_t ext) { InsertKey(at_ms, KeyEvent{0, ext}); }
 
 // ---- mouse and printer scripts
@@ -206,9 +224,27 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 
 // ---- VideoObserver
 
-void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
-void HeadlessMachine::OnVideoWrites(VideoWrite, unsigned, unsigned) { Activity(); }
-void HeadlessMachine::OnCursorMove() { Activity(); }
+void HeadlessMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  OnVideoWrites(kind, 1, cells);
+}
+
+// A batch of one-cell writes is charged as that many writes (the costs add
+// up linearly), and the watcher sees the screen once, after the batch, as the
+// terminal presents it.
+void HeadlessMachine::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Activity();
+  if (charge_writes_ && writes > 0) {
+    charged_ns_ += (writes - 1) * PeriodWriteCostNs(kind, 0) + PeriodWriteCostNs(kind, cells);
+    now_ms_ += charged_ns_ / 1'000'000;
+    charged_ns_ %= 1'000'000;
+  }
+  if (watcher_) watcher_(*this);
+}
+
+void HeadlessMachine::OnCursorMove() {
+  Activity();
+  if (watcher_) watcher_(*this);
+}
 
 // ---- reading the screen
 

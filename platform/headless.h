@@ -23,14 +23,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/mouse.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_export.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/console.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/mouse.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_export.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
@@ -55,12 +55,30 @@ class HeadlessMachine final : private Console,
   HeadlessMachine& operator=(const HeadlessMachine&) = delete;
 
   Platform platform() { return {crt_, video_, *this, *this, dos_}; }
+
+  // Runs a program on this machine as the terminal machine's Run does in a
+  // terminal: returns the program's result, or the code of a ProgramExit
+  // thrown anywhere inside it (Dos::Exit, DEF's fatal stops). HeadlessStarved
+  // and every other exception reach the caller.
+  int Run(const std::function<int(Platform&)>& program);
   ScreenUnit& crt() { return crt_; }
   VideoAdapter& video() { return video_; }
   Dos& dos() { return dos_; }
 
   // ---- the virtual clock
   uint64_t now_ms() const { return now_ms_; }
+  // The clock in microseconds: now_ms() and the part of a millisecond that
+  // charged video writes have used (see ChargeVideoWrites).
+  uint64_t now_us() const { return now_ms_ * 1000 + charged_ns_ / 1000; }
+
+  // ---- recording. The clock charges no time for screen writes; for a
+  // recording that runs at the real pace, each write can be charged what it
+  // cost on a period PC (PeriodWriteCostNs). The watcher is told after every
+  // video write and cursor move.
+  void ChargeVideoWrites(bool on) { charge_writes_ = on; }
+  void OnVideoChange(std::function<void(const HeadlessMachine&)> watcher) {
+    watcher_ = std::move(watcher);
+  }
 
   // ---- keyboard script. Keys without a time are available at once, in order;
   // keys with a time become available when the clock reaches it.
@@ -69,6 +87,12 @@ class HeadlessMachine final : private Console,
   void Keys(std::string_view cp866_chars);  // several plain characters
   void KeyAt(uint64_t at_ms, uint8_t ch);
   void SpecialAt(uint64_t at_ms, uint8_t ext);
+  // Types plain characters as a person does, one every interval_ms of virtual
+  // time after the last key scripted (or after now), so that an editor never
+  // finds a key waiting behind a character (which it would read as the second
+  // half of a special key). Returns the time of the last one; a key meant to
+  // come after the text is scripted for a later time with KeyAt/SpecialAt.
+  uint64_t Type(std::string_view cp866_chars, uint64_t interval_ms = kTypingIntervalMs);
   size_t keys_pending() const { return keys_.size(); }
 
   // ---- mouse script
@@ -115,6 +139,8 @@ class HeadlessMachine final : private Console,
   int CursorRow() const { return video_.cursor_row() + 1; }
   bool CursorVisible() const { return video_.CursorVisible(); }
 
+  // The pause between the characters of Type.
+  static constexpr uint64_t kTypingIntervalMs = 120;
   // Polls in a row with nothing due before the clock moves on.
   static constexpr int kIdleRun = 16;
   // Virtual time that empty polls separated by other calls may go on for,
@@ -194,6 +220,9 @@ class HeadlessMachine final : private Console,
   std::vector<Tone> tones_;
   unsigned long bells_ = 0;
   std::function<void(HeadlessMachine&)> idle_;
+  bool charge_writes_ = false;
+  uint64_t charged_ns_ = 0;  // charged write time not yet a whole millisecond
+  std::function<void(const HeadlessMachine&)> watcher_;
 };
 
 }  // namespace vp::platform

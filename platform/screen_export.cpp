@@ -37,7 +37,9 @@ constexpr int AnsiColour(int pc_colour) {
   return kOrder[pc_colour & 7];
 }
 
-std::string Sgr(const CellLook& look) {
+}  // namespace
+
+std::string AnsiSgr(const CellLook& look) {
   std::string out = "\x1b[0";
   if (look.blink) out += ";5";
   if (look.underline) out += ";4";
@@ -47,6 +49,8 @@ std::string Sgr(const CellLook& look) {
   out += "m";
   return out;
 }
+
+namespace {
 
 std::string HexColour(uint32_t rgb) {
   char buf[8];
@@ -86,7 +90,7 @@ std::string ScreenAnsi(const ScreenSnapshot& screen) {
     for (int col = 1; col <= kScreenColumns; ++col) {
       const CellLook look = LookOf(screen.Attr(col, row), screen.mono);
       if (look != current) {
-        out += Sgr(look);
+        out += AnsiSgr(look);
         current = look;
       }
       AppendUtf8(out, kCp866Glyphs[screen.Char(col, row)]);
@@ -99,7 +103,7 @@ std::string ScreenAnsi(const ScreenSnapshot& screen) {
 std::string ScreenHtml(const ScreenSnapshot& screen) {
   std::string out =
       "<pre class=\"vp-screen\" style=\"display:inline-block;margin:0;padding:0;"
-      "font-family:monospace;line-height:1.2;background:#000000\">"
+      "font-family:monospace;line-height:1;background:#000000\">"
       "<style>.vp-screen .vp-blink{animation:vp-blink 0.9s step-end infinite}"
       "@keyframes vp-blink{50%{color:transparent}}</style>";
   for (int row = 1; row <= kScreenRows; ++row) {

@@ -10,7 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/video.h"
+#include <vendaris/platform/vga_font.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
@@ -48,6 +49,11 @@ std::string ScreenText(const ScreenSnapshot& screen);
 // underline, reverse, invisible). Each row ends with a reset, so nothing
 // leaks into the terminal.
 std::string ScreenAnsi(const ScreenSnapshot& screen);
+
+// The SGR sequence that sets a cell's look from scratch: "\x1b[0", then ;5
+// for blink, ;4 for underline, the ink (30-37, bright 90-97) and the paper
+// (40-47), and "m".
+std::string AnsiSgr(const CellLook& look);
 
 // The screen as one self-contained <pre> element: runs of cells of one
 // attribute in spans coloured from the VGA palette; blinking text blinks by

@@ -22,6 +22,15 @@ enum class VideoWrite : uint8_t {
   Text,        // the screen unit's own text output
 };
 
+// What a write of `cells` cells cost on a period PC, in nanoseconds: a
+// positioned write (or the screen unit's text) 50 us plus 1.5 us a cell, a
+// block fill or copy 10 us plus 0.15 us a cell. The terminal paces its output
+// by these costs; a headless recording charges them to its clock.
+constexpr uint64_t PeriodWriteCostNs(VideoWrite kind, unsigned cells) {
+  return kind == VideoWrite::Block ? 10'000 + 150 * uint64_t{cells}
+                                   : 50'000 + 1'500 * uint64_t{cells};
+}
+
 // Told about every change of the video state. The headless machine counts the
 // calls; the terminal presents frames and paces the writes.
 class VideoObserver {

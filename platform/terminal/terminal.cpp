@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +32,8 @@
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
 #include "platform/terminal/paste_decoder.h"
+#include "platform/terminal/rest.h"
+#include "platform/terminal/signal_list.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
@@ -48,7 +51,9 @@ namespace {
 // A signal handler can reach nothing but process-wide data, so this one
 // record is global: the self-pipe that hands signals to the wait loop, and
 // what a crash needs to give the terminal back (a restore string built at
-// start-up and the terminal modes saved before the session began).
+// start-up and the terminal modes saved before the session began) and to
+// print the transcript (a copy in UTF-8, made outside the handler; a length
+// of 0 while it is being made, so that a handler never reads half a copy).
 struct SignalRecord {
   int pipe_read = -1;
   int pipe_write = -1;
@@ -58,14 +63,20 @@ struct SignalRecord {
   size_t restore_length = 0;
   struct termios saved_modes {};
   bool have_saved_modes = false;
+  std::array<char, 4096> transcript{};
+  volatile sig_atomic_t transcript_length = 0;
   std::terminate_handler previous_terminate = nullptr;
 };
 SignalRecord g_signal_record;
 
-constexpr std::array<int, 7> kHandedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                               SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::array<int, 7> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                                              SIGABRT, SIGTRAP, SIGSYS};
+void WriteFromHandler(const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, data + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 void OnHandedSignal(int signo) {
   const int saved_errno = errno;
@@ -81,19 +92,18 @@ void OnHandedSignal(int signo) {
 void RestoreTerminalFromHandler() {
   if (!g_signal_record.active) return;
   g_signal_record.active = 0;
-  size_t done = 0;
-  while (done < g_signal_record.restore_length) {
-    const ssize_t n = write(STDOUT_FILENO, g_signal_record.restore.data() + done,
-                            g_signal_record.restore_length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteFromHandler(g_signal_record.restore.data(), g_signal_record.restore_length);
   if (g_signal_record.have_saved_modes)
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_record.saved_modes);
 }
 
 void OnCrashSignal(int signo) {
+  const bool owned = g_signal_record.active != 0;
   RestoreTerminalFromHandler();
+  // The transcript, as on every other way out; only when the terminal was
+  // ours (not while suspended) and a whole copy of it is at hand.
+  const auto length = static_cast<size_t>(g_signal_record.transcript_length);
+  if (owned && length > 0) WriteFromHandler(g_signal_record.transcript.data(), length);
   // SA_RESETHAND has put the default action back; the signal is delivered
   // again when the handler returns, so the parent sees the crash.
   raise(signo);
@@ -144,19 +154,25 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 
 // ---- the machine ----------------------------------------------------------
 
-struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
+struct TerminalMachine::Impl final : private Console,
+                                     private MouseDriver,
+                                     private PrinterBios,
+                                     private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
-    if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
-      settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
     // Long file and directory reads service the signals as the key polls
     // do, so one that ends the program is not held up by a read.
     dos.SetInterruptHook([this] { ServiceSignals(); });
+    if (settings.program_name.empty()) settings.program_name = program_invocation_short_name;
   }
   ~Impl() override { Close(); }
 
-  Platform platform() { return {crt, video, *this, printer, dos}; }
+  // The program reaches the printer through the machine, which notes when
+  // the printer's status loop is running (it caps the naps).
+  Platform platform() {
+    return {crt, video, static_cast<MouseDriver&>(*this), static_cast<PrinterBios&>(*this), dos};
+  }
 
   int Run(const std::function<int(Platform&)>& program);
 
@@ -167,9 +183,11 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
+  void KeepTranscriptForCrash();
+  std::string TranscriptText() const;
 
   // Input.
-  void Pump(int64_t timeout_us, bool polling);
+  bool Pump(int64_t timeout_us, bool polling);
   void PollInput();
   void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
@@ -180,9 +198,14 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void CheckSize();
   void Repaint();
   void Present();
+  bool Pending() const { return dirty || video.generation() != presented_generation; }
   void PresentIfDirty() {
-    if (dirty || video.generation() != presented_generation) Present();
+    if (Pending()) Present();
   }
+  // Sleeps what the program's short delays owe (terminal/rest.h).
+  void Settle();
+  // When the next held-back key of a paced burst is due; kNever when none is.
+  int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }
   void DrawNotice();
   void Beep();
 
@@ -198,10 +221,23 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void HidePointer() override {}
   MouseStatus Read() override;
   void SetPosition(uint16_t x, uint16_t y) override;
+  // PrinterBios
+  uint8_t Status(uint8_t port) override {
+    printer_watch.Called(NowUs());
+    return printer.Status(port);
+  }
+  uint8_t Print(uint8_t port, uint8_t ch) override {
+    printer_watch.Called(NowUs());
+    return printer.Print(port, ch);
+  }
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
   void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
-  void OnCursorMove() override { dirty = true; }
+  void OnCursorMove() override {
+    Settle();
+    if (!dirty) frame_clock.Write(NowUs(), false);
+    dirty = true;
+  }
 
   TerminalSettings settings;
   PrinterBios& printer;
@@ -211,6 +247,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
 
   terminal::WritePacer pacer;
   terminal::PollGovernor governor;
+  terminal::PrinterWatch printer_watch;
+  terminal::FrameClock frame_clock;
+  terminal::OwedWait owed;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
   terminal::BurstPacer keys;  // the keyboard buffer
@@ -231,17 +270,17 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   bool shown_valid = false;
   bool dirty = true;
   unsigned long presented_generation = ~0UL;
-  int64_t last_present_us = 0;
   int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
+  bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
+  bool alternate_screen = false;  // the terminal has one (smcup)
+  size_t transcript_kept = 0;     // the transcript's length when last copied for a crash
   int64_t last_pump_us = 0;
   std::vector<std::pair<int, struct sigaction>> saved_actions;
 
-  static constexpr int64_t kFrameUs = 1'000'000 / 70;
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
-  static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
 };
 
 // ---- setup and teardown ---------------------------------------------------
@@ -268,23 +307,22 @@ void TerminalMachine::Impl::InstallSignals() {
     }
   }
   saved_actions.clear();
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnHandedSignal;
-  sa.sa_flags = SA_RESTART;
-  for (int signo : kHandedSignals) {
-    struct sigaction old {};
-    sigaction(signo, &sa, &old);
-    saved_actions.emplace_back(signo, old);
-  }
+  struct sigaction handed {};
+  sigemptyset(&handed.sa_mask);
+  handed.sa_handler = OnHandedSignal;
+  handed.sa_flags = SA_RESTART;
   struct sigaction crash {};
   sigemptyset(&crash.sa_mask);
   crash.sa_handler = OnCrashSignal;
   crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (int signo : kCrashSignals) {
+  for (const terminal::HandledSignal& h : terminal::HandledSignals()) {
     struct sigaction old {};
-    sigaction(signo, &crash, &old);
-    saved_actions.emplace_back(signo, old);
+    if (sigaction(h.signo, nullptr, &old) != 0) continue;
+    // A signal that whoever started us ignores (nohup, a pipeline that
+    // ignores SIGPIPE) stays ignored: it ends nothing.
+    if (h.role == terminal::SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
+    sigaction(h.signo, h.role == terminal::SignalRole::kCrash ? &crash : &handed, nullptr);
+    saved_actions.emplace_back(h.signo, old);
   }
   g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
 }
@@ -323,7 +361,12 @@ std::string TerminalMachine::Impl::Open() {
   }
   set_term(screen);
   open = true;
+  alternate_screen = !terminal::TerminfoString("smcup").empty();
+  transcript_kept = 0;
+  g_signal_record.transcript_length = 0;
   BuildRestoreString();
+  // Once here instead of at the end of every frame (terminfo.h).
+  WriteAll(STDOUT_FILENO, terminal::DropCharsetResetFromSgr0());
   g_signal_record.active = 1;
 
   raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
@@ -334,11 +377,14 @@ std::string TerminalMachine::Impl::Open() {
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
-  if (has_colors()) {
+  // NO_COLOR: the PC's colours are shown as on a terminal without any.
+  const bool colours = has_colors() && !(settings.honour_no_color &&
+                                         terminal::NoColourRequested(std::getenv("NO_COLOR")));
+  if (colours) {
     start_color();
     use_default_colors();
   }
-  depth = terminal::DepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  depth = colours ? terminal::DepthFor(true, COLORS, COLOR_PAIRS) : ColourDepth::kNone;
   pairs_available = COLOR_PAIRS;
   const int pair_count = terminal::PairCount(depth, pairs_available);
   for (int pair = 1; pair <= pair_count; ++pair) {
@@ -374,16 +420,38 @@ std::string TerminalMachine::Impl::Open() {
 
 void TerminalMachine::Impl::Close() {
   if (!open) return;
-  video.SetObserver(nullptr);
-  open = false;
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
-  curs_set(1);
-  endwin();
-  delscreen(screen);
-  screen = nullptr;
-  if (g_signal_record.have_saved_modes)
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  if (suspended) {
+    // Ended while stopped: the shell has the terminal, and it stays as the
+    // suspend left it.
+    video.SetObserver(nullptr);
+    open = false;
+    delscreen(screen);
+    screen = nullptr;
+  } else {
+    // Without an alternate screen the last frame stays on the screen: it
+    // must be the program's last one, with the shell's prompt below it.
+    if (!alternate_screen) {
+      Present();
+    } else {
+      PresentIfDirty();  // the program's last writes are still sent first
+    }
+    video.SetObserver(nullptr);
+    open = false;
+    if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+    WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+    curs_set(1);
+    endwin();
+    if (!alternate_screen) {
+      const int row =
+          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
+    }
+    delscreen(screen);
+    screen = nullptr;
+    if (g_signal_record.have_saved_modes)
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  }
+  suspended = false;
   g_signal_record.active = 0;
   RemoveSignals();
   mouse_ok = false;
@@ -392,36 +460,53 @@ void TerminalMachine::Impl::Close() {
 
 // ---- input ----------------------------------------------------------------
 
-void TerminalMachine::Impl::ServiceSignals() {
-  if (!g_signal_record.pending) return;
-  g_signal_record.pending = 0;
-  unsigned char buf[64];
-  bool resize = false, repaint = false, suspend = false;
+namespace {
+
+// What the signal pipe holds: the last signal that ends the session (0 if
+// none), and whether a resize, a resume or a suspend came.
+struct PipedSignals {
   int end = 0;
+  bool resize = false, resumed = false, suspend = false;
+};
+
+PipedSignals TakePipedSignals() {
+  PipedSignals p;
+  unsigned char buf[64];
   for (;;) {
     const ssize_t n = read(g_signal_record.pipe_read, buf, sizeof buf);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       switch (buf[i]) {
         case SIGWINCH:
-          resize = true;
+          p.resize = true;
           break;
         case SIGCONT:
-          repaint = true;
+          p.resumed = true;
           break;
         case SIGTSTP:
-          suspend = true;
+          p.suspend = true;
           break;
         default:
-          end = buf[i];
+          p.end = buf[i];
           break;
       }
     }
   }
-  if (end != 0) throw SessionEnd{end};
-  if (suspend) Suspend();
-  if (repaint) Repaint();
-  if (resize) CheckSize();
+  return p;
+}
+
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+}  // namespace
+
+void TerminalMachine::Impl::ServiceSignals() {
+  if (!g_signal_record.pending) return;
+  g_signal_record.pending = 0;
+  const PipedSignals p = TakePipedSignals();
+  if (p.end != 0) throw SessionEnd{p.end};
+  if (p.suspend) Suspend();
+  if (p.resumed) Repaint();
+  if (p.resize) CheckSize();
 }
 
 void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
@@ -431,6 +516,7 @@ void TerminalMachine::Impl::Suspend() {
   WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   endwin();
   g_signal_record.active = 0;
+  suspended = true;
   struct sigaction dfl {
   }, ours{};
   sigemptyset(&dfl.sa_mask);
@@ -441,11 +527,36 @@ void TerminalMachine::Impl::Suspend() {
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, &old);
   raise(SIGTSTP);  // stops here until the shell continues us
+  // Continued. A signal that ends the program may have come with it (the
+  // shell's kill of a stopped job sends SIGTERM, then SIGCONT): the program
+  // ends without touching the terminal, which is no longer ours. Continued
+  // in the background, it stops again until it is in the foreground: only
+  // then is the terminal taken back.
+  for (;;) {
+    const PipedSignals p = TakePipedSignals();
+    if (p.end != 0) {
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      sigaction(SIGTSTP, &ours, nullptr);
+      throw SessionEnd{p.end};
+    }
+    if (InForeground()) break;
+    raise(SIGTTOU);
+    // An orphaned process group is not stopped: wait for a signal instead.
+    if (!InForeground()) {
+      pollfd fd{g_signal_record.pipe_read, POLLIN, 0};
+      poll(&fd, 1, 100);
+    }
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  suspended = false;
   g_signal_record.active = 1;
   reset_prog_mode();
   Repaint();
+  CheckSize();  // it may have changed while we were stopped
+  // The keypad's application mode too, or cursor keys would send their other
+  // sequences until the first key is read.
+  WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
   WriteAll(STDOUT_FILENO, terminal::kPasteOn);
 }
@@ -523,8 +634,8 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
-// for input or a signal, and takes what came.
-void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
+// for input or a signal, and takes what came. True when something came.
+bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
   auto poll_for = [&fds](int64_t us) {
@@ -548,7 +659,7 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   }
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
-    return;
+    return errno == EINTR;
   }
   if (fds[1].revents & POLLIN) {
     g_signal_record.pending = 1;
@@ -557,16 +668,17 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
   if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
   last_pump_us = NowUs();
+  return n > 0;
 }
 
 void TerminalMachine::Impl::PollInput() {
   const int64_t now = NowUs();
-  if (governor.IdlePoll(now)) {
-    // A run of idle polls: nap on the terminal, input ends it at once, and
-    // so does the next key of a burst falling due.
-    int64_t nap = kNapUs;
-    if (const auto due = keys.NextDueUs()) nap = std::clamp<int64_t>(*due - now, 0, nap);
-    Pump(nap, true);
+  if (const int64_t granted = governor.IdlePoll(now); granted > 0) {
+    // A run of idle polls: nap on the terminal. Input, a signal or a resize
+    // ends the nap at once, and the naps start short again.
+    PresentIfDirty();
+    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()), true))
+      governor.Activity();
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
     Pump(0, true);
   }
@@ -574,6 +686,7 @@ void TerminalMachine::Impl::PollInput() {
 
 bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
+  Settle();
   ServiceSignals();
   if (keys.Ready(NowUs())) return true;
   PresentIfDirty();
@@ -585,6 +698,7 @@ bool TerminalMachine::Impl::KeyAvailable() {
 
 KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  Settle();
   governor.Activity();
   while (!keys.Ready(NowUs())) {
     PresentIfDirty();
@@ -596,22 +710,28 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (!open) return;
-  // The wait begins when the writes before it are done; presenting the
-  // screen is part of the wait, not added to it.
-  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
-  PresentIfDirty();
-  if (settings.fast) {
-    // A delay that takes no time is no activity: a loop of delays and key
-    // tests (the siren) must still let the key tests nap when nothing comes.
-    Pump(0, false);
-    return;
+  ServiceSignals();
+  // A delay that takes no time is no wait and no activity: a loop of delays
+  // and key tests (the siren) must still let the key tests nap.
+  if (settings.fast) return;
+  // The wait begins when the writes and waits before it are done; presenting
+  // the screen is part of the wait, not added to it.
+  const int64_t now = NowUs();
+  const int64_t deadline = pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
+  if (Pending()) {
+    Settle();
+    Present();
   }
   governor.Activity();
-  for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
-    Pump(deadline - now, false);
-    PresentIfDirty();  // a resize or a resume may have asked for a repaint
-  }
   pacer.Waited(deadline);
+  if (!owed.Owe(deadline, now)) Settle();
+}
+
+void TerminalMachine::Impl::Settle() {
+  if (owed.until() == 0) return;
+  const int64_t until = owed.TakeOver();
+  // A resize or a resume meanwhile repaints at once (ServiceSignals).
+  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now, false);
 }
 
 void TerminalMachine::Impl::Beep() {
@@ -619,12 +739,14 @@ void TerminalMachine::Impl::Beep() {
 }
 
 void TerminalMachine::Impl::Sound(uint16_t) {
+  if (!speaker.sounding()) Settle();  // a tone that starts may ring the bell
   if (speaker.Sound(NowUs())) Beep();
 }
 
 void TerminalMachine::Impl::NoSound() { speaker.NoSound(); }
 
 void TerminalMachine::Impl::Bell() {
+  Settle();
   if (speaker.Bell(NowUs())) Beep();
 }
 
@@ -636,6 +758,7 @@ uint16_t TerminalMachine::Impl::Reset() {
 
 MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
+  Settle();
   ServiceSignals();
   if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
   const int64_t now = NowUs();
@@ -648,15 +771,17 @@ void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosit
 // ---- output ---------------------------------------------------------------
 
 void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
-  dirty = true;
+  Settle();
   governor.Activity();
   const int64_t now = NowUs();
   const int64_t done = pacer.Charge(kind, cells, now);
-  // The display refreshes on a clock of its own: a frame is shown when the
-  // writes cross a refresh, so a short burst of writes (a window moved) is
-  // mostly seen whole, as on the PC's screen, and a long one (an animation)
-  // step by step.
-  if (now / kFrameUs != last_present_us / kFrameUs) Present();
+  // A short burst of writes (a window moved) is mostly seen whole, as on the
+  // PC's screen, and a long one (an animation) step by step.
+  // Every change reaches the machine here or in OnCursorMove, so `dirty`
+  // alone says whether one waits to be presented.
+  const bool frame_due = frame_clock.Write(now, dirty);
+  dirty = true;
+  if (frame_due) Present();
   if (done - now > kSleepAheadUs)
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
@@ -666,6 +791,7 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
 // A batch of one-cell writes: all but the last are charged here, and the last
 // goes the way of every write, which presents and paces as for the others.
 void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Settle();
   const unsigned last_landed = cells == writes ? 1 : 0;
   pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
   OnVideoWrite(kind, last_landed);
@@ -719,9 +845,10 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
-  last_present_us = NowUs();
+  KeepTranscriptForCrash();
   dirty = false;
   presented_generation = video.generation();
+  if (settings.on_frame) settings.on_frame(video, NowUs());
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();
@@ -770,6 +897,31 @@ void TerminalMachine::Impl::Present() {
 
 // ---- the run --------------------------------------------------------------
 
+std::string TerminalMachine::Impl::TranscriptText() const {
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+// The crash handler prints the transcript from a copy made here, whenever
+// the transcript has grown (it only grows, by a few lines).
+void TerminalMachine::Impl::KeepTranscriptForCrash() {
+  if (crt.transcript().size() == transcript_kept) return;
+  transcript_kept = crt.transcript().size();
+  g_signal_record.transcript_length = 0;
+  if (!alternate_screen) return;  // the screen shows it
+  const std::string text = TranscriptText();
+  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
+  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
+  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
+}
+
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
     WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
@@ -807,17 +959,23 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     internal_error = "an exception of unknown type";
     code = kExitInternalError;
   }
+  // Short delays still owed at a normal end are waited out, as the PC waited
+  // them before the program ended.
+  if (end_signal == 0 && !heap_overflow && internal_error.empty()) {
+    try {
+      Settle();
+    } catch (const SessionEnd& e) {
+      end_signal = e.signo;
+    }
+  }
+  const bool shown_on_screen = !alternate_screen;
+  // Ended while stopped in the background: writing could stop it again.
+  const bool background = suspended && !InForeground();
   Close();
 
-  // The unit's own text output, seen again on the normal screen.
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  // The unit's own text output, seen again on the normal screen (a terminal
+  // without an alternate screen shows it already, in the last frame).
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText();
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
@@ -833,6 +991,10 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
 TerminalMachine::TerminalMachine(TerminalSettings settings, PrinterBios& printer)
     : impl_(std::make_unique<Impl>(std::move(settings), printer)) {}
+
+TerminalMachine::TerminalMachine(TerminalSettings settings)
+    : no_printer_(std::make_unique<NoPrinter>()),
+      impl_(std::make_unique<Impl>(std::move(settings), *no_printer_)) {}
 
 TerminalMachine::~TerminalMachine() = default;
 
@@ -852,6 +1014,17 @@ std::string TerminalMachine::CheckTerminal() {
 }
 
 int TerminalMachine::Run(const std::function<int(Platform&)>& program) {
+  // The signal handlers and the terminal's modes are the process's: a second
+  // machine running beside the first would take them from under it.
+  static std::atomic<bool> running{false};
+  if (running.exchange(true))
+    throw std::logic_error(
+        "TerminalMachine::Run: another terminal machine is already running in this process; "
+        "only one can run at a time");
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{running};
   return impl_->Run(program);
 }
 

@@ -257,6 +257,30 @@ TEST(HeadlessScreen, CursorIsSeenOnlyOnTheScreen) {
   EXPECT_FALSE(m.CursorVisible());
 }
 
+TEST(HeadlessRecording, WritesAreChargedOnlyWhenAskedAndTheWatcherSeesEach) {
+  HeadlessMachine m;
+  int told = 0;
+  uint64_t last_us = 0;
+  m.OnVideoChange([&](const HeadlessMachine& machine) {
+    ++told;
+    last_us = machine.now_us();
+  });
+  m.video().NoteWrite(VideoWrite::Positioned, 80);
+  EXPECT_EQ(m.now_us(), 0u);  // not charged yet
+  m.ChargeVideoWrites(true);
+  m.video().NoteWrite(VideoWrite::Positioned, 10);  // 50 + 15 us
+  EXPECT_EQ(m.now_us(), 65u);
+  m.video().NoteWrite(VideoWrite::Block, 2000);  // 10 + 300 us
+  m.video().NoteWrite(VideoWrite::Text, 2);      // like a positioned write: 53 us
+  EXPECT_EQ(m.now_us(), 428u);
+  EXPECT_EQ(last_us, 428u);
+  for (int i = 0; i < 2000; ++i) m.video().NoteWrite(VideoWrite::Positioned, 0);
+  EXPECT_EQ(m.now_ms(), 100u);  // whole milliseconds reach the clock
+  EXPECT_EQ(m.now_us(), 100'428u);
+  m.video().SetCursorPosition(0, 1, 1);
+  EXPECT_EQ(told, 2005);
+}
+
 TEST(HeadlessMachines, TwoMachinesShareNothing) {
   HeadlessMachine a, b;
   a.crt().Window(5, 5, 10, 10);
@@ -271,6 +295,41 @@ TEST(HeadlessMachines, TwoMachinesShareNothing) {
   EXPECT_TRUE(a.crt().KeyPressed());
   b.crt().Delay(100);
   EXPECT_EQ(a.now_ms(), 0u);
+}
+
+TEST(HeadlessKeys, TypedTextComesOneCharacterAtATimeAfterTheKeysBefore) {
+  HeadlessMachine m;
+  ScreenUnit& crt = m.crt();
+  m.KeyAt(1000, 'a');
+  constexpr uint64_t kGap = HeadlessMachine::kTypingIntervalMs;
+  EXPECT_EQ(m.Type("bc"), 1000 + 2 * kGap);
+  EXPECT_EQ(crt.ReadKey(), 'a');
+  // Right after each character nothing is waiting: it is not taken for the
+  // second half of a special key.
+  EXPECT_FALSE(crt.KeyPressed());
+  EXPECT_EQ(crt.ReadKey(), 'b');
+  EXPECT_EQ(m.now_ms(), 1000 + kGap);
+  EXPECT_FALSE(crt.KeyPressed());
+  EXPECT_EQ(crt.ReadKey(), 'c');
+  EXPECT_EQ(m.now_ms(), 1000 + 2 * kGap);
+  // With nothing scripted the text starts from now.
+  crt.Delay(5000);
+  EXPECT_EQ(m.Type("d", 10), m.now_ms() + 10);
+}
+
+TEST(HeadlessRun, GivesTheResultOrTheExitCodeAndLetsStarvationThrough) {
+  HeadlessMachine m;
+  EXPECT_EQ(m.Run([](Platform&) { return 7; }), 7);
+  EXPECT_EQ(m.Run([](Platform& pc) -> int {
+    pc.crt.Write("bye");
+    pc.dos.Exit(3);
+    return 0;  // not reached
+  }),
+            3);
+  EXPECT_EQ(m.Text(1, 1, 3), "bye");
+  EXPECT_THROW(m.Run([](Platform& pc) { return static_cast<int>(pc.crt.ReadKey()); }),
+               HeadlessStarved);
+  EXPECT_THROW(m.Run([](Platform&) -> int { throw std::logic_error("fault"); }), std::logic_error);
 }
 
 TEST(VideoAdapterPort, RetraceComesOnceEveryPeriodAndIsCounted) {

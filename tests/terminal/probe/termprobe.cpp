@@ -67,7 +67,8 @@ class Probe {
     w_.PutText(3, 2, "termprobe: e взрыв, w ожидание, s сирена, g знаки, q выход"_cp);
     w_.ShowWindow();
     ShowMouse();
-    Log(std::string("mouse driver: ") + (mouse_present_ ? "yes" : "no"));
+    Log(std::string("mouse driver: ") + (mouse_present_ ? "yes" : "no") + ", video mode " +
+        std::to_string(pc_.video.video_mode));
 
     for (;;) {
       if (pc_.crt.KeyPressed()) {
@@ -136,6 +137,13 @@ class Probe {
       case 'k':
         raise(SIGSEGV);
         break;
+      case 'n': {
+        // A second machine while this one runs: refused.
+        vp::platform::TerminalMachine second;
+        second.Run([](Platform&) { return 0; });
+        Log("a second machine ran");
+        break;
+      }
       default:
         break;
     }

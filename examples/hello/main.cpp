@@ -2,16 +2,16 @@
 // screen printed after each step.
 #include <iostream>
 
-#include "drawing/drawing.h"
-#include "platform/headless.h"
-#include "windows/vendaris.h"
+#include <vendaris/all.h>
 
 int main() {
   vp::platform::HeadlessMachine m;
   vp::Vendaris w(m.platform());
 
-  w.OpenWindow(5, 3, 30, 7, 1, 14);       // columns 5..30, rows 3..7, yellow on blue
-  vp::DrawFrame(w, 1, 1, 26, 5, 1, 205);  // a double frame, into the window's buffer
+  // Columns 5..30, rows 3..7, yellow on blue; a double frame round the whole
+  // window, into the window's buffer.
+  w.OpenWindow(5, 3, 30, 7, vp::colour::kBlue, vp::colour::kYellow);
+  vp::DrawFrame(w, 1, 1, 26, 5, vp::output::kBuffer, vp::frame::kDouble);
   w.PutText(4, 3, "Hello from Vendaris");
   w.ShowWindow();
   std::cout << "-- shown\n" << m.Screen() << '\n';
