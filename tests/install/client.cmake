@@ -63,7 +63,7 @@ if(VP_MODE STREQUAL "prefix")
     endforeach()
   endforeach()
   # Headers that only the packages' own sources include stay out.
-  foreach(internal platform/held_write.h platform/terminal/cell_style.h platform/terminal/keys.h
+  foreach(internal platform/held_write.h windows/cell_rows.h platform/terminal/cell_style.h platform/terminal/keys.h
       platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
       platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
       platform/terminal/click_rule.h)
@@ -93,6 +93,24 @@ elseif(VP_MODE STREQUAL "pkgconfig")
   run("compile with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags}
     -o ${VP_WORK_DIR}/pkgconfig/client ${VP_SOURCE_DIR}/examples/hello/main.cpp ${flags})
   check_hello(${VP_WORK_DIR}/pkgconfig/client)
+  if(VP_HAVE_TERMINAL)
+    # The terminal example through vendaris-terminal; without a terminal it
+    # refuses with its own name and code 2.
+    execute_process(COMMAND ${pkg_config} --cflags --libs vendaris-terminal RESULT_VARIABLE rc
+      OUTPUT_VARIABLE flags ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "pkg-config vendaris-terminal failed:\n${err}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(program ${VP_WORK_DIR}/pkgconfig/hello_terminal)
+    run("compile with pkg-config vendaris-terminal" ${VP_CXX_COMPILER} ${cxx_flags}
+      -o ${program} ${VP_SOURCE_DIR}/examples/terminal/main.cpp ${flags})
+    execute_process(COMMAND ${program} INPUT_FILE /dev/null RESULT_VARIABLE rc
+      OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 2 OR NOT err MATCHES "^hello_terminal: needs a terminal")
+      message(FATAL_ERROR "${program} without a terminal: exit ${rc}, message:\n${err}")
+    endif()
+  endif()
 
 elseif(VP_MODE STREQUAL "screen_test")
   build_example(screen_test ${prefix} ${VP_WORK_DIR}/screen_test)
