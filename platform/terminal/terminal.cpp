@@ -65,6 +65,7 @@ struct SignalRecord {
   bool have_saved_modes = false;
   std::array<char, 4096> transcript{};
   volatile sig_atomic_t transcript_length = 0;
+  size_t transcript_source_length = 0;  // the transcript's length when copied
   std::terminate_handler previous_terminate = nullptr;
 };
 SignalRecord g_signal_record;
@@ -152,6 +153,48 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 
 }  // namespace
 
+namespace {
+
+// The row below which the shell's prompt goes when the last frame stays on
+// the screen: the emulated cursor's, or when the program has hidden it off
+// the screen, the last row that shows anything.
+int LastRowShown(const VideoAdapter& video) {
+  if (video.CursorVisible()) return video.cursor_row();
+  const uint8_t* mem = video.Active();
+  for (int row = kScreenRows - 1; row > 0; --row)
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const uint8_t ch = mem[2 * (row * kScreenColumns + col)];
+      if (ch != 0x00 && ch != 0x20 && ch != 0xFF) return row;
+    }
+  return 0;
+}
+
+std::string TranscriptText(const ScreenUnit& crt) {
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+// The crash handler prints the transcript from a copy made here, whenever
+// the transcript has grown (it only grows, by a few lines).
+void KeepTranscriptForCrash(const ScreenUnit& crt) {
+  if (crt.transcript().size() == g_signal_record.transcript_source_length) return;
+  g_signal_record.transcript_source_length = crt.transcript().size();
+  g_signal_record.transcript_length = 0;
+  const std::string text = TranscriptText(crt);
+  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
+  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
+  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
+}
+
+}  // namespace
+
 // ---- the machine ----------------------------------------------------------
 
 struct TerminalMachine::Impl final : private Console,
@@ -183,8 +226,6 @@ struct TerminalMachine::Impl final : private Console,
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
-  void KeepTranscriptForCrash();
-  std::string TranscriptText() const;
 
   // Input.
   bool Pump(int64_t timeout_us, bool polling);
@@ -274,9 +315,8 @@ struct TerminalMachine::Impl final : private Console,
   int empty_reads = 0;
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
-  size_t transcript_kept = 0;     // the transcript's length when last copied for a crash
   int64_t last_pump_us = 0;
-  std::vector<std::pair<int, struct sigaction>> saved_actions;
+  terminal::SignalHandlers signals;
 
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
@@ -306,30 +346,12 @@ void TerminalMachine::Impl::InstallSignals() {
       g_signal_record.pipe_write = fds[1];
     }
   }
-  saved_actions.clear();
-  struct sigaction handed {};
-  sigemptyset(&handed.sa_mask);
-  handed.sa_handler = OnHandedSignal;
-  handed.sa_flags = SA_RESTART;
-  struct sigaction crash {};
-  sigemptyset(&crash.sa_mask);
-  crash.sa_handler = OnCrashSignal;
-  crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (const terminal::HandledSignal& h : terminal::HandledSignals()) {
-    struct sigaction old {};
-    if (sigaction(h.signo, nullptr, &old) != 0) continue;
-    // A signal that whoever started us ignores (nohup, a pipeline that
-    // ignores SIGPIPE) stays ignored: it ends nothing.
-    if (h.role == terminal::SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
-    sigaction(h.signo, h.role == terminal::SignalRole::kCrash ? &crash : &handed, nullptr);
-    saved_actions.emplace_back(h.signo, old);
-  }
+  signals.Install(OnHandedSignal, OnCrashSignal);
   g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
 }
 
 void TerminalMachine::Impl::RemoveSignals() {
-  for (const auto& [signo, old] : saved_actions) sigaction(signo, &old, nullptr);
-  saved_actions.clear();
+  signals.Restore();
   std::set_terminate(g_signal_record.previous_terminate);
   // Signals that arrived meanwhile are not for a later session.
   unsigned char buf[64];
@@ -362,7 +384,7 @@ std::string TerminalMachine::Impl::Open() {
   set_term(screen);
   open = true;
   alternate_screen = !terminal::TerminfoString("smcup").empty();
-  transcript_kept = 0;
+  g_signal_record.transcript_source_length = 0;
   g_signal_record.transcript_length = 0;
   BuildRestoreString();
   // Once here instead of at the end of every frame (terminfo.h).
@@ -442,8 +464,9 @@ void TerminalMachine::Impl::Close() {
     curs_set(1);
     endwin();
     if (!alternate_screen) {
-      const int row =
-          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      // The line below the emulated cursor; when the program has hidden it
+      // off the screen, below the last line that shows anything.
+      const int row = std::min(origin_row + LastRowShown(video), rows - 1);
       WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
     }
     delscreen(screen);
@@ -587,9 +610,11 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
-        if (getmouse(&ev) == OK)
+        // A mouse report inside pasted text is text that looks like one.
+        if (getmouse(&ev) == OK && !in_paste)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
             mouse.Feed(report, now);
+        if (in_paste) paste.Other(now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
       } else if (code == paste_start_code) {
@@ -845,7 +870,8 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
-  KeepTranscriptForCrash();
+  // Where there is no alternate screen, the screen itself shows it.
+  if (alternate_screen) KeepTranscriptForCrash(crt);
   dirty = false;
   presented_generation = video.generation();
   if (settings.on_frame) settings.on_frame(video, NowUs());
@@ -896,31 +922,6 @@ void TerminalMachine::Impl::Present() {
 }
 
 // ---- the run --------------------------------------------------------------
-
-std::string TerminalMachine::Impl::TranscriptText() const {
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
-
-// The crash handler prints the transcript from a copy made here, whenever
-// the transcript has grown (it only grows, by a few lines).
-void TerminalMachine::Impl::KeepTranscriptForCrash() {
-  if (crt.transcript().size() == transcript_kept) return;
-  transcript_kept = crt.transcript().size();
-  g_signal_record.transcript_length = 0;
-  if (!alternate_screen) return;  // the screen shows it
-  const std::string text = TranscriptText();
-  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
-  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
-  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
-}
 
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
@@ -975,7 +976,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
   // The unit's own text output, seen again on the normal screen (a terminal
   // without an alternate screen shows it already, in the last frame).
-  std::string out = shown_on_screen || background ? std::string() : TranscriptText();
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText(crt);
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
