@@ -5,7 +5,8 @@
 #   make test        build and run the test suite
 #   make asan        build and test with the address and undefined-behaviour sanitizers (build-asan/)
 #   make valgrind    run the test programs under valgrind
-#   make bench       build the benchmarks optimised (build-bench/) and run them
+#   make bench       build the benchmarks optimised (build-bench/) and run them on the
+#                    release build's vpdemo (the release preset, build-release/)
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
 #   make package     Debian packages of a shared release build (build-package/*.deb)
@@ -67,6 +68,7 @@ deps:
 dir_debug := build
 dir_asan := build-asan
 dir_bench := build-bench
+dir_release := build-release
 dir_fuzz := build-fuzz
 dir_package := build-package
 
@@ -112,11 +114,12 @@ valgrind: all
 	    "$$p" --gtest_brief=1; \
 	done
 
-# The benchmarks also measure the real program: build/vpdemo is built first.
+# The benchmarks also measure the real program as it is shipped: the release
+# build's vpdemo (build-release/) is built first.
 bench: deps
 	@[ -f bench/CMakeLists.txt ] || { echo "make bench: bench/ has no benchmarks yet" >&2; exit 1; }
-	$(call configure,debug)
-	[ ! -f demo/app/main.cpp ] || cmake --build --preset debug -j $(JOBS) --target vpdemo
+	$(call configure,release)
+	[ ! -f demo/app/main.cpp ] || cmake --build --preset release -j $(JOBS) --target vpdemo
 	$(call configure,bench)
 	cmake --build --preset bench -j $(JOBS)
 	@progs=$$(find build-bench/bench -maxdepth 1 -type f -executable 2>/dev/null | sort); \
@@ -170,7 +173,7 @@ package-test: package
 	tests/package/check.sh
 
 clean:
-	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_package)
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package)
 
 help:
-	@sed -n '3,16s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,17s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

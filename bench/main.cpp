@@ -3,8 +3,8 @@
 //
 //   vp_bench [--core-only] [Google Benchmark options]
 //
-// The program measured is VP_DEMO when set, else build/vpdemo of the source
-// tree (make bench builds it first).
+// The program measured is VP_DEMO when set, else build-release/vpdemo of the
+// source tree, the release preset's (make bench builds it first).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
@@ -81,9 +81,9 @@ int main(int argc, char** argv) {
     note = "not measured (--core-only)";
   } else {
     const std::filesystem::path source = VP_SOURCE_DIR;
-    const auto vpdemo = vp::robustness::FindVpdemo(source / "build");
+    const auto vpdemo = vp::robustness::FindVpdemo(source / "build-release");
     if (vpdemo.empty()) {
-      note = "not measured: no build/vpdemo (run make first)";
+      note = "not measured: no build-release/vpdemo (make bench builds it)";
     } else {
       try {
         program = vp::bench::MeasureProgram(vpdemo, source / "demo" / "docs");

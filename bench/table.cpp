@@ -38,17 +38,8 @@ std::string Number(double v, const char* format) {
   return buf;
 }
 
-void Row(const std::string& a, const std::string& b, const std::string& c) {
-  std::printf("| %s | %s | %s |\n", Pad(a, 52).c_str(), Pad(b, 18).c_str(), Pad(c, 28).c_str());
-}
-
-void Rule() {
-  std::printf("|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(20, '-').c_str(),
-              std::string(30, '-').c_str());
-}
-
-// The program's rows have a fourth column: the goal and how far the figure is
-// from it (above 1: the goal is missed).
+// Every row has a fourth column: the goal and how far the figure is from it
+// (above 1: the goal is missed).
 void Row4(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
   std::printf("| %s | %s | %s | %s |\n", Pad(a, 52).c_str(), Pad(b, 18).c_str(), Pad(c, 28).c_str(),
               Pad(d, 24).c_str());
@@ -64,6 +55,31 @@ std::string Goal(double measured, double goal, const char* format) {
   return Number(goal, format) + Number(measured / goal, " (%.2f x)");
 }
 
+// The goals of the core figures: at most `ratio` times the floor, or at
+// most `ns` nanoseconds.
+struct CoreGoal {
+  const char* name;
+  double ratio;
+  double ns;
+};
+constexpr CoreGoal kCoreGoals[] = {
+    {"ShowWindow, 80x25", 5, 0},
+    {"HideWindow, 80x25", 5, 0},
+    {"MoveWindow, 41x6 with shadow", 10, 0},
+    {"ExplodeWindow, 80x25", 100, 0},
+    {"ShowFilePage, 13 lines", 0, 2000},
+};
+
+std::string CoreGoalText(const CoreFigure& f, double floor) {
+  for (const CoreGoal& g : kCoreGoals) {
+    if (f.name != g.name) continue;
+    if (g.ratio > 0 && floor > 0)
+      return Number(g.ratio, "at most %.0f x") + Number(f.ns_per_op / floor / g.ratio, " (%.2f x)");
+    if (g.ns > 0) return "at most " + Time(g.ns) + Number(f.ns_per_op / g.ns, " (%.2f x)");
+  }
+  return "";
+}
+
 }  // namespace
 
 void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
@@ -73,14 +89,17 @@ void PrintTable(const std::vector<CoreFigure>& core, const std::optional<Program
     if (f.name == kFloorName) floor = f.ns_per_op;
 
   std::printf("\n");
-  Row("core operation (headless machine)", "time per op", "ratio to the floor");
-  Rule();
+  Row4("core operation (headless machine)", "time per op", "ratio to the floor",
+       "goal (ratio to it)");
+  Rule4();
   for (const auto& f : core) {
     const std::string ratio = f.name == kFloorName ? "1 (the floor)"
                               : floor > 0          ? Number(f.ns_per_op / floor, "%.1f x")
                                                    : "-";
-    Row(f.name, Time(f.ns_per_op), ratio);
+    Row4(f.name, Time(f.ns_per_op), ratio, CoreGoalText(f, floor));
   }
+  std::printf("floor: %s, measured in the same run (%s).\n", kFloorName,
+              floor > 0 ? Time(floor).c_str() : "not measured");
 
   std::printf("\n");
   if (!program) {

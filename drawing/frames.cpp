@@ -83,13 +83,21 @@ std::array<Side, 4> SidesOf(int x1, int y1, int x2, int y2) {
 // The part of a side that lies in the window: a straight side meets it in
 // one unbroken run. The count is 0 when none of it does.
 Side InWindow(const WindowRecord& win, Side side) {
-  auto inside = [&](int i) {
-    const int col = side.col + i * side.dx, row = side.row + i * side.dy;
-    return col >= 1 && row >= 1 && col <= win.width && row <= win.height;
-  };
   int first = 0, last = side.count - 1;
-  while (first <= last && !inside(first)) ++first;
-  while (last >= first && !inside(last)) --last;
+  // Narrows [first, last] to the steps i at which start + i * step lies in 1..size.
+  auto keep = [&](int start, int step, int size) {
+    if (step == 0) {
+      if (start < 1 || start > size) last = -1;
+    } else if (step > 0) {
+      first = std::max(first, 1 - start);
+      last = std::min(last, size - start);
+    } else {
+      first = std::max(first, start - size);
+      last = std::min(last, start - 1);
+    }
+  };
+  keep(side.col, side.dx, win.width);
+  keep(side.row, side.dy, win.height);
   return {side.col + first * side.dx, side.row + first * side.dy, side.dx, side.dy,
           std::max(0, last - first + 1)};
 }

@@ -2,7 +2,6 @@
 // of whole-screen snapshots.
 #include <algorithm>
 #include <cstring>
-#include <type_traits>
 
 #include "windows/cell_rows.h"
 #include "windows/vendaris.h"
@@ -159,18 +158,17 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
       for (int i = 0; i < n; ++i, to += memory_step, from += cell_step)
         std::memcpy(to, from, sizeof(Cell));
     };
-    using Two = std::integral_constant<std::ptrdiff_t, 2>;
-    using One = std::integral_constant<std::ptrdiff_t, 1>;
     if ((step == 2 || step == -2) && cells_step == 0) {
       // A row of one cell, leftwards made from the far end: the same stores.
       if (step < 0) at -= 2 * last;
       cell_rows::Fill(at, cells->ch, cells->attr, static_cast<size_t>(n));
-    } else if (step == 2 && cells_step == 1) {
-      pass(Two{}, One{});
-    } else if (step == -2 && cells_step == -1) {
-      at -= 2 * last;
-      cells -= last;
-      pass(Two{}, One{});
+    } else if ((step == 2 && cells_step == 1) || (step == -2 && cells_step == -1)) {
+      // A row of a buffer, leftwards also copied from the far end.
+      if (step < 0) {
+        at -= 2 * last;
+        cells -= last;
+      }
+      cell_rows::Copy(at, reinterpret_cast<const uint8_t*>(cells), 2 * static_cast<size_t>(n));
     } else {
       pass(step, cells_step);
     }

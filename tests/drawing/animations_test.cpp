@@ -327,6 +327,52 @@ TEST(AnimationPaths, SnowCheckingChangesNeitherScreensNorWrites) {
   EXPECT_EQ(plain.pc.video().port_reads(), 0u);
 }
 
+// The animations' frames are DrawFrame's, side by side in one pass each:
+// the same screen and buffers for frames inside the window, across its edges
+// and inverted, drawn and erased, from either buffer.
+TEST(AnimationFrames, DrawTheSameAsDrawFrame) {
+  struct Rect {
+    uint8_t x1, y1, x2, y2;
+  };
+  const Rect rects[] = {{1, 1, 10, 6},  {3, 2, 8, 5},  {0, 0, 12, 9}, {5, 4, 14, 8},
+                        {4, 4, 3, 3},   {7, 2, 7, 6},  {2, 9, 9, 9},  {9, 3, 2, 5},
+                        {12, 1, 20, 4}, {1, 0, 10, 0}, {6, 6, 6, 6}};
+  for (const Rect& r : rects) {
+    for (const uint8_t style : {uint8_t{0}, uint8_t{196}, uint8_t{32}}) {
+      for (const OutputMode mode : {OutputMode{0}, OutputMode{1}}) {
+        for (const bool from_background : {false, true}) {
+          auto run = [&](bool animation) {
+            platform::HeadlessMachine pc;
+            Vendaris w{pc.platform()};
+            uint8_t* mem = pc.video().Active();
+            for (int i = 0; i < 2000; ++i) {
+              mem[2 * i] = static_cast<uint8_t>('a' + i % 26);
+              mem[2 * i + 1] = static_cast<uint8_t>(16 + i % 7);
+            }
+            w.OpenWindow(31, 11, 40, 16, 1, 14);  // 10 x 6
+            for (uint8_t row = 1; row <= 6; ++row)
+              for (uint8_t col = 1; col <= 10; ++col)
+                w.PutCell(col, row, static_cast<uint8_t>('0' + col + row), 0x30);
+            w.frames_from_background = from_background;
+            if (animation) {
+              DrawAnimationFrame(w, r.x1, r.y1, r.x2, r.y2, mode, style);
+            } else {
+              DrawFrame(w, r.x1, r.y1, r.x2, r.y2, mode, style);
+            }
+            std::vector<uint8_t> state(mem, mem + 4000);
+            for (const Cell& c : w.current()->content) state.insert(state.end(), {c.ch, c.attr});
+            state.push_back(static_cast<uint8_t>(pc.video().write_calls()));
+            return state;
+          };
+          EXPECT_EQ(run(true), run(false))
+              << int{r.x1} << "," << int{r.y1} << "-" << int{r.x2} << "," << int{r.y2} << " style "
+              << int{style} << " mode " << int{mode} << " from background " << from_background;
+        }
+      }
+    }
+  }
+}
+
 struct ImplodeCase {
   int width, height;
 };
