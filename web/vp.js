@@ -169,13 +169,32 @@
   muteBox.addEventListener('change', () => audio.mute(muteBox.checked));
 
   // ---- keyboard, paste and mouse
+
+  // Calls fn with the strings copied into the module's memory as UTF-8. (Not
+  // ccall: while the program sleeps, ccall takes every call for an
+  // asynchronous one and would take over the running program's completion.)
+  const encoder = new TextEncoder();
+  function withStrings(strings, fn) {
+    const ptrs = strings.map((str) => {
+      const bytes = encoder.encode(str);
+      const ptr = mod._malloc(bytes.length + 1);
+      mod.HEAPU8.set(bytes, ptr);
+      mod.HEAPU8[ptr + bytes.length] = 0;
+      return ptr;
+    });
+    try {
+      return fn(...ptrs);
+    } finally {
+      for (const ptr of ptrs) mod._free(ptr);
+    }
+  }
   canvas.addEventListener('keydown', (e) => {
     audio.start();
     if (!running || e.isComposing) return;
     // Shift-Insert pastes, as browsers and terminals do.
     if (e.key === 'Insert' && e.shiftKey) return;
     const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-    if (mod.ccall('vp_web_key', 'number', ['string', 'string', 'number'], [e.key, e.code, mods])) {
+    if (withStrings([e.key, e.code], (key, code) => mod._vp_web_key(key, code, mods))) {
       e.preventDefault();
       wake();
     }
@@ -184,7 +203,7 @@
     if (!running || document.activeElement !== canvas) return;
     const text = (e.clipboardData || window.clipboardData).getData('text');
     e.preventDefault();
-    if (text) { mod.ccall('vp_web_paste', null, ['string'], [text]); wake(); }
+    if (text) { withStrings([text], (t) => mod._vp_web_paste(t)); wake(); }
   });
 
   function pointer(e) {
@@ -284,9 +303,10 @@
       const r = mod._vp_web_stats() >> 2; const h = mod.HEAP32;
       return { emulatedMs: h[r], naps: h[r + 1], bells: h[r + 2], keysWaiting: h[r + 3], running: !!h[r + 4] };
     },
-    // Freezes the blink (characters and cursor shown or not) and draws the screen anew.
+    // Freezes the blink (characters and cursor shown or not) and draws the
+    // screen anew; freezeBlink(null) lets it run again.
     freezeBlink: (characters, cursor) => {
-      frozen = { characters: !!characters, cursor: !!cursor };
+      frozen = characters === null ? null : { characters: !!characters, cursor: !!cursor };
       mod._vp_web_repaint_all();
       paint();
     },
