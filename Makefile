@@ -8,6 +8,7 @@
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
+#   make pictures    draw the README's pictures anew into docs/pictures/
 #   make web         build the web page with Emscripten into build-web/site/
 #   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
 #   make test-web    run the web page in headless Chromium and check it
@@ -34,16 +35,17 @@ endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
-# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, and clang
-# with its run-time libraries for the fuzzers.
+# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
+# with its run-time libraries for the fuzzers, and libpng and giflib for the
+# pictures of the screen (make pictures; the packages and vpdemo do not use them).
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev
+            clang libclang-rt-14-dev libpng-dev libgif-dev
 # The web page: Emscripten (with the node modules its em++ loads), and for its
 # tests Chromium and Python's websockets (the DevTools protocol).
 WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets
 WEB_PORT ?= 8080
 
-.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web clean help
+.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
@@ -174,8 +176,14 @@ serve-web: web
 test-web: web
 	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site
 
+# The README's pictures: scripted headless runs of the program, drawn in the
+# PC's font and colours (PNG and an animated GIF of the start-up).
+pictures: all
+	@[ -x build/vpshots ] || { echo "make pictures: build/vpshots was not built (it needs libpng and giflib)" >&2; exit 1; }
+	build/vpshots docs/pictures demo/docs
+
 clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_web)
 
 help:
-	@sed -n '3,16s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,17s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -95,7 +95,7 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
 
   std::vector<double> moves;
   for (int i = 0; i < 8; ++i) moves.push_back(Answer(s, kRight, 300));  // round the menu
-  f.bytes.push_back({"one highlight move (median of 8)", Median(moves), bound_move});
+  f.bytes.push_back({"one highlight move (median of 8)", Median(moves), bound_move, 66});
 
   std::vector<double> latencies;
   for (int i = 0; i < 200; ++i) {
@@ -110,13 +110,22 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
   f.latency_median_ms = Median(latencies);
   f.latency_p99_ms = Percentile(latencies, 0.99);
 
+  // Every wake-up of the program is a context switch: it went to sleep and
+  // was woken (or was put aside while running).
+  auto switches = [&] {
+    return s.StatusKb("voluntary_ctxt_switches").value_or(0) +
+           s.StatusKb("nonvoluntary_ctxt_switches").value_or(0);
+  };
+  const long switches0 = switches();
   const auto cpu0 = s.CpuTime();
   const size_t rest_mark = s.output().size();
   const auto rest_start = std::chrono::steady_clock::now();
   s.ReadFor(10000);
   const auto cpu1 = s.CpuTime();
+  const long switches1 = switches();
   f.rest_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - rest_start).count();
+  f.rest_wakeups_per_second = static_cast<double>(switches1 - switches0) / f.rest_seconds;
   f.rest_bytes = static_cast<long>(s.output().size() - rest_mark);
   if (cpu0 && cpu1)
     f.rest_cpu_percent =
@@ -143,7 +152,7 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
     PtySession fast({{vpdemo.string(), "--fast"}, fast_folder.path, {}, 25, 80});
     StartUp(fast, "--fast");
     f.bytes.push_back({"start-up to the main menu, --fast",
-                       static_cast<double>(fast.output().size()), bound_startup});
+                       static_cast<double>(fast.output().size()), bound_startup, 4096});
     Answer(fast, kRight, 300);
     f.bytes.push_back(
         {"ЛИНИИ: explode and style menu, --fast", Answer(fast, "\r", 700), bound_lines});

@@ -47,6 +47,23 @@ void Rule() {
               std::string(30, '-').c_str());
 }
 
+// The program's rows have a fourth column: the goal and how far the figure is
+// from it (above 1: the goal is missed).
+void Row4(const std::string& a, const std::string& b, const std::string& c, const std::string& d) {
+  std::printf("| %s | %s | %s | %s |\n", Pad(a, 52).c_str(), Pad(b, 18).c_str(), Pad(c, 28).c_str(),
+              Pad(d, 24).c_str());
+}
+
+void Rule4() {
+  std::printf("|%s|%s|%s|%s|\n", std::string(54, '-').c_str(), std::string(20, '-').c_str(),
+              std::string(30, '-').c_str(), std::string(26, '-').c_str());
+}
+
+std::string Goal(double measured, double goal, const char* format) {
+  if (goal <= 0) return "";
+  return Number(goal, format) + Number(measured / goal, " (%.2f x)");
+}
+
 }  // namespace
 
 void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
@@ -71,19 +88,26 @@ void PrintTable(const std::vector<CoreFigure>& core, const std::optional<Program
     return;
   }
   const ProgramFigures& p = *program;
-  Row("vpdemo on an 80x25 pseudo-terminal", "measured", "lower bound (changed cells)");
-  Rule();
+  Row4("vpdemo on an 80x25 pseudo-terminal", "measured", "lower bound (changed cells)",
+       "goal (ratio to it)");
+  Rule4();
   for (const auto& b : p.bytes)
-    Row("bytes: " + b.name, Number(b.bytes, "%.0f"),
-        Number(b.lower_bound, "%.0f") +
-            (b.lower_bound > 0 ? Number(b.bytes / b.lower_bound, " (%.1f x)") : ""));
-  Row("key to first byte, median (" + std::to_string(p.latency_keys) + " keys)",
-      Number(p.latency_median_ms, "%.2f ms"), "");
-  Row("key to first byte, 99th percentile", Number(p.latency_p99_ms, "%.2f ms"), "");
-  Row("CPU at rest in the main menu (" + Number(p.rest_seconds, "%.0f s") + ")",
-      Number(p.rest_cpu_percent, "%.2f %% of a core"),
-      Number(static_cast<double>(p.rest_bytes), "%.0f bytes written"));
-  Row("peak resident memory", Number(static_cast<double>(p.peak_rss_kb) / 1024.0, "%.1f MiB"), "");
+    Row4("bytes: " + b.name, Number(b.bytes, "%.0f"),
+         Number(b.lower_bound, "%.0f") +
+             (b.lower_bound > 0 ? Number(b.bytes / b.lower_bound, " (%.1f x)") : ""),
+         Goal(b.bytes, b.goal, "at most %.0f"));
+  Row4("key to first byte, median (" + std::to_string(p.latency_keys) + " keys)",
+       Number(p.latency_median_ms, "%.2f ms"), "", "");
+  Row4("key to first byte, 99th percentile", Number(p.latency_p99_ms, "%.2f ms"), "",
+       Goal(p.latency_p99_ms, kLatencyP99GoalMs, "at most %.0f ms"));
+  Row4("CPU at rest in the main menu (" + Number(p.rest_seconds, "%.0f s") + ")",
+       Number(p.rest_cpu_percent, "%.3f %% of a core"),
+       Number(static_cast<double>(p.rest_bytes), "%.0f bytes written"),
+       Goal(p.rest_cpu_percent, kRestCpuGoalPercent, "under %.2f %%"));
+  Row4("wake-ups a second at rest in the main menu", Number(p.rest_wakeups_per_second, "%.1f"), "",
+       Goal(p.rest_wakeups_per_second, kRestWakeupsGoal, "at most %.0f"));
+  Row4("peak resident memory", Number(static_cast<double>(p.peak_rss_kb) / 1024.0, "%.1f MiB"), "",
+       "");
   std::printf("\nprogram: %s, ended by ВЫХОД with %s\n", p.program.c_str(), p.exit.c_str());
   std::printf(
       "lower bound: the cells that changed on the headless machine, each as its glyph's UTF-8\n"

@@ -13,6 +13,11 @@ inline constexpr const char* kFloorName = "memcpy of the 4000-byte screen";
 // Adds the core benchmarks (core_bench.cpp) to Google Benchmark's list.
 void RegisterCoreBenchmarks();
 
+// The goals of the program at rest and of its answer to a key.
+inline constexpr double kLatencyP99GoalMs = 2;
+inline constexpr double kRestCpuGoalPercent = 0.05;
+inline constexpr double kRestWakeupsGoal = 2;
+
 struct CoreFigure {
   std::string name;
   double ns_per_op = 0;  // real time per operation
@@ -24,6 +29,7 @@ struct ByteFigure {
   std::string name;
   double bytes = 0;
   double lower_bound = 0;
+  double goal = 0;  // the most it should be; 0: no goal set
 };
 
 struct ProgramFigures {
@@ -34,7 +40,8 @@ struct ProgramFigures {
   int latency_keys = 0;
   double rest_cpu_percent = 0;  // of one core
   double rest_seconds = 0;
-  long rest_bytes = 0;  // written while at rest
+  double rest_wakeups_per_second = 0;  // context switches of the program at rest
+  long rest_bytes = 0;                 // written while at rest
   long peak_rss_kb = 0;
   std::string exit;  // how the program ended
 };

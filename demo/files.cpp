@@ -2,6 +2,7 @@
 // and one menu per page, with PgUp and PgDn to turn the pages and Ins to mark
 // entries in order.
 #include <algorithm>
+#include <string_view>
 
 #include "demo/program.h"
 #include "drawing/drawing.h"
@@ -21,6 +22,22 @@ constexpr uint8_t kSearchAttr = 47;
 
 constexpr size_t kNameField = 13;
 constexpr size_t kItemWidth = 33;
+constexpr std::string_view kSizeLabel = " size > ";
+// The places left for the size in an item of a name of 12 characters.
+constexpr size_t kSizeField = kItemWidth - kNameField - kSizeLabel.size();
+
+// A size in the item's 12 places: in bytes while it has at most 12 digits,
+// otherwise in the smallest of K, M, G and T (1024-based, rounded down) that
+// fits, so a huge sparse file cannot push the item over the page's frame.
+std::string SizeText(int64_t size) {
+  std::string text = std::to_string(size);
+  for (const char unit : {'K', 'M', 'G', 'T'}) {
+    if (text.size() <= kSizeField) break;
+    size /= 1024;
+    text = std::to_string(size) + unit;
+  }
+  return text;
+}
 
 // Page p (from 1) lives in window slot p + 2 and uses menu list p + 1.
 uint8_t PageSlot(int page) { return static_cast<uint8_t>(page + 2); }
@@ -31,8 +48,8 @@ uint8_t PageMenu(int page) { return static_cast<uint8_t>(page + 1); }
 std::string DemoProgram::FileItemText(const DirectoryEntry& entry) {
   std::string s = entry.name + ' ';
   if (s.size() < kNameField) s.append(kNameField - s.size(), ' ');
-  s += " size > ";
-  s += std::to_string(entry.size);
+  s += kSizeLabel;
+  s += SizeText(entry.size);
   if (s.size() < kItemWidth) s.append(kItemWidth - s.size(), ' ');
   return s;
 }

@@ -52,7 +52,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const Argument arg = Split(args[i]);
     const std::string name(arg.name);
     const bool takes_value = name == "--printer" || name == "--printer-encoding" ||
-                             name == "--record" || name == "--play" || name == "--playback-delay";
+                             name == "--record" || name == "--play" || name == "--playback-delay" ||
+                             name == "--cast";
 
     if (!takes_value && arg.value) return Error("option " + name + " takes no value");
     std::string value;
@@ -85,6 +86,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--record" || name == "--play") {
       if (value.empty()) return Error(name + " needs a file name");
       (name == "--record" ? o.record_file : o.play_file) = value;
+    } else if (name == "--cast") {
+      if (value.empty()) return Error("--cast needs a file name");
+      o.cast_file = value;
     } else if (name == "--playback-delay") {
       unsigned ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
@@ -123,6 +127,8 @@ of the emulated PC:
   --record FILE            record every key answer of the input unit DEF
   --play FILE              play a recording back instead of keyboard and mouse
   --playback-delay MS      pause after each key played back (default 350)
+  --cast FILE              write the session's 80x25 screen to FILE as an
+                           asciicast v2 recording (asciinema play FILE)
   --help                   show this text
   --version                show the version
 

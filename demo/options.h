@@ -23,6 +23,7 @@ struct DemoOptions {
   std::string record_file;                 // DEF records every key answer into it (DemoMode 1)
   std::string play_file;                   // DEF plays this recording back (DemoMode 2)
   std::optional<uint16_t> playback_delay;  // ms after each key played back
+  std::string cast_file;                   // the screen as an asciicast v2 recording
 };
 
 enum class CommandLineAction { kRun, kHelp, kVersion, kError };

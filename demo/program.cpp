@@ -79,7 +79,7 @@ void DemoProgram::TitleScreen() {
   w_.SelectWindow(1);
   w_.PutShowText(7, 22, std::string(63, ' '));
 
-  StartupShow();
+  if (startup_show_) StartupShow();
 
   w_.SelectWindow(2);
   w_.OpenWindow(3, 4, 77, 7, 1, 14);

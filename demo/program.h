@@ -71,6 +71,11 @@ class DemoProgram {
   Vendaris& windows() { return w_; }
   Pelkan& menus() { return menus_; }
 
+  // For tests and the fuzz targets only: Run() starts without the window show
+  // of the title screen. The show takes most of a start-up's time and leaves
+  // the screen, the window slots, the menus and DEF as it found them.
+  void StartWithoutShowForTesting() { startup_show_ = false; }
+
   // Program state, for tests.
   int16_t chosen_item() const { return chosen_; }
   uint8_t last_key() const { return last_key_; }
@@ -130,6 +135,7 @@ class DemoProgram {
   Vendaris w_;
   Pelkan menus_;
 
+  bool startup_show_ = true;
   int16_t chosen_ = kWindowsCommand;
   uint8_t last_key_ = ' ';
   std::array<std::string, kEditorLines> editor_text_;

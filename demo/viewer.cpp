@@ -25,7 +25,9 @@ void DemoProgram::PelkanDocCommand() { ShowDocument("PELKAN.DOC"); }
 
 void DemoProgram::ShowDocument(std::string_view name) {
   const std::string file_name(name.substr(0, kMaxText));
-  if (document_.Open(pc_.dos.NativePath(file_name)) != platform::kDosOk) {
+  // The platform's interrupt hook goes with the file: a signal still ends
+  // the program while a page reads through a line gigabytes long.
+  if (document_.Open(pc_.dos.NativePath(file_name), pc_.dos.interrupt_hook()) != platform::kDosOk) {
     KeyNotice(std::string("Нет файла "_cp) + file_name, false);
     return;
   }

@@ -13,7 +13,7 @@ struct Rect {
 uint8_t Byte(int v) { return static_cast<uint8_t>(v); }
 
 void Frame(Vendaris& w, const Rect& r, OutputMode mode, FrameStyle style) {
-  DrawFrame(w, Byte(r.x1), Byte(r.y1), Byte(r.x2), Byte(r.y2), mode, style);
+  DrawAnimationFrame(w, Byte(r.x1), Byte(r.y1), Byte(r.x2), Byte(r.y2), mode, style);
 }
 
 // The innermost ring of a width x height window: the whole window shrunk one

@@ -22,6 +22,11 @@ void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch
 void DrawFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, OutputMode mode,
                FrameStyle style);
 void SetShadow(Vendaris& w, uint8_t paper, uint8_t ink);
+// DrawFrame as the explode and implode animations use it: the same cells in
+// the same order, but each side of the ring reaches the screen in one
+// Vendaris::VideoWriteCellLine (one pass, when snow checking is off).
+void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                        OutputMode mode, FrameStyle style);
 
 void ExplodeWindow(Vendaris& w, FrameStyle style);
 void ImplodeWindow(Vendaris& w, FrameStyle style);

@@ -1,4 +1,8 @@
 // Single cells, frames and the see-through shadow.
+#include <algorithm>
+#include <array>
+#include <vector>
+
 #include "drawing/drawing.h"
 
 namespace vp {
@@ -60,7 +64,104 @@ void EraseFrame(Vendaris& w, int x1, int y1, int x2, int y2) {
       FrameChars{});
 }
 
+// One side of a frame as VisitRing walks it: `count` cells from (col, row),
+// stepping (dx, dy).
+struct Side {
+  int col, row, dx, dy, count;
+};
+
+// The four sides of the frame (x1, y1)-(x2, y2) in VisitRing's order.
+std::array<Side, 4> SidesOf(int x1, int y1, int x2, int y2) {
+  const int across = std::max(0, x2 - x1 + 1);
+  const int down = std::max(0, y2 - y1 + 1);
+  return {{{x1, y1, 1, 0, across},
+           {x2, y1, 0, 1, down},
+           {x2, y2, -1, 0, across},
+           {x1, y2, 0, -1, down}}};
+}
+
+// The part of a side that lies in the window: a straight side meets it in
+// one unbroken run. The count is 0 when none of it does.
+Side InWindow(const WindowRecord& win, Side side) {
+  auto inside = [&](int i) {
+    const int col = side.col + i * side.dx, row = side.row + i * side.dy;
+    return col >= 1 && row >= 1 && col <= win.width && row <= win.height;
+  };
+  int first = 0, last = side.count - 1;
+  while (first <= last && !inside(first)) ++first;
+  while (last >= first && !inside(last)) --last;
+  return {side.col + first * side.dx, side.row + first * side.dy, side.dx, side.dy,
+          std::max(0, last - first + 1)};
+}
+
+// Cell (col, row) of a window buffer, inside the window.
+Cell* BufferCell(std::vector<Cell>& buffer, const WindowRecord& win, int col, int row) {
+  return &buffer[static_cast<size_t>((row - 1) * win.width + (col - 1))];
+}
+
+// Puts back one side of a frame from the window's buffer, as EraseFrame does
+// cell by cell: the cells with nothing stored (outside the window) are left out.
+void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side side) {
+  const Side run = InWindow(win, side);
+  if (run.count == 0) return;
+  w.VideoWriteCellLine(run.col, run.row, run.dx, run.dy, static_cast<unsigned>(run.count),
+                       BufferCell(buffer, win, run.col, run.row), run.dx + run.dy * win.width);
+}
+
 }  // namespace
+
+void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
+                        OutputMode mode, FrameStyle style) {
+  if (style == 0) {
+    WindowRecord* win = w.current();
+    if (win == nullptr) return;
+    std::vector<Cell>& buffer = w.frames_from_background ? win->background : win->content;
+    for (const Side& side : SidesOf(x1, y1, x2, y2)) EraseSide(w, *win, buffer, side);
+    return;
+  }
+  if (mode == 1 && w.current() != nullptr) {
+    // Into the content buffer only, as PutChar would put each cell: the
+    // cells outside the window are left out.
+    WindowRecord& win = *w.current();
+    const FrameChars chars = CharsOf(style);
+    const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+    const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+    for (size_t i = 0; i < sides.size(); ++i) {
+      const Side run = InWindow(win, sides[i]);
+      if (run.count == 0) continue;
+      const Cell cell{side_chars[i], w.attr()};
+      Cell* at = BufferCell(win.content, win, run.col, run.row);
+      const int step = run.dx + run.dy * win.width;
+      for (int k = 0; k < run.count; ++k, at += step) *at = cell;
+    }
+    if (!chars.corners) return;
+    DrawCell(w, x1, y1, mode, chars.top_left);
+    DrawCell(w, x2, y1, mode, chars.top_right);
+    DrawCell(w, x2, y2, mode, chars.bottom_right);
+    DrawCell(w, x1, y2, mode, chars.bottom_left);
+    return;
+  }
+  if (mode != 0) {
+    DrawFrame(w, x1, y1, x2, y2, mode, style);
+    return;
+  }
+  const FrameChars chars = CharsOf(style);
+  const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+  const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+  for (size_t i = 0; i < sides.size(); ++i) {
+    const Cell cell{side_chars[i], w.attr()};
+    w.VideoWriteCellLine(sides[i].col, sides[i].row, sides[i].dx, sides[i].dy,
+                         static_cast<unsigned>(sides[i].count), &cell, 0);
+  }
+  if (!chars.corners) return;
+  // The corners in DrawFrame's order, two to a line: the top ones from the
+  // left, then the bottom ones from the right.
+  const std::array<Cell, 2> top = {{{chars.top_left, w.attr()}, {chars.top_right, w.attr()}}};
+  const std::array<Cell, 2> bottom = {
+      {{chars.bottom_right, w.attr()}, {chars.bottom_left, w.attr()}}};
+  w.VideoWriteCellLine(x1, y1, x2 - x1, 0, 2, top.data(), 1);
+  w.VideoWriteCellLine(x2, y2, x1 - x2, 0, 2, bottom.data(), 1);
+}
 
 void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {
   switch (mode) {

@@ -98,6 +98,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   {
     vp::platform::HeadlessMachine m;
     auto program = std::make_unique<vp::demo::DemoProgram>(m.platform());
+    // The window show has no part in the list; the playback target keeps it.
+    program->StartWithoutShowForTesting();
     int step = 0;
     m.OnIdle([&](vp::platform::HeadlessMachine& machine) {
       switch (step++) {

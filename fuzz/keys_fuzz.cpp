@@ -88,7 +88,7 @@ struct CursesPipe {
             if (getmouse(&ev) == OK)
               for (const auto& report : vp::platform::terminal::ReportsFromCurses(
                        static_cast<uint32_t>(ev.bstate), ev.x, ev.y))
-                mouse.Feed(report);
+                mouse.Feed(report, 0);
             continue;
           }
           if (code == KEY_RESIZE) continue;
@@ -103,8 +103,8 @@ struct CursesPipe {
         }
       }
       CheckKeys(vp::platform::terminal::DecodeBurst(burst));
-      while (mouse.has_unread()) {
-        const auto st = mouse.Read();
+      for (int reads = 0; reads < 2 && mouse.has_unread(0); ++reads) {
+        const auto st = mouse.Read(0);
         VP_FUZZ_CHECK(st.x <= vp::platform::terminal::MouseTracker::kMaxX);
         VP_FUZZ_CHECK(st.y <= vp::platform::terminal::MouseTracker::kMaxY);
       }

@@ -3,7 +3,10 @@
 // Whatever the bytes, the program ends the way DEF ends it: by ВЫХОД (exit
 // code 0) or with a demonstration-file error (exit code 1), never otherwise.
 // The keyboard read directly (the viewer, the siren, the printer's status
-// loop) gets ESC whenever it waits.
+// loop) gets ESC whenever it waits. The start-up's window show, most of a
+// run's time, is played only in the runs whose first byte has its low four
+// bits set (one in sixteen); the others start without it, which leaves the
+// program in the same state.
 #include <cstddef>
 #include <cstdint>
 #include <memory>
@@ -35,6 +38,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     machine.Key(27);
   });
   auto program = std::make_unique<vp::demo::DemoProgram>(m.platform());
+  if (size == 0 || (data[0] & 0x0F) != 0x0F) program->StartWithoutShowForTesting();
   vp::demo::DemoOptions options;
   options.play_file = input.path().string();
   options.playback_delay = 0;

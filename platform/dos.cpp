@@ -8,10 +8,12 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstring>
 #include <memory>
 #include <system_error>
 
 #include "platform/cp866.h"
+#include "platform/held_write.h"
 
 namespace vp::platform {
 
@@ -30,12 +32,16 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // directory iterator ends the process (std::terminate) when the heap runs
 // out while it steps; here a std::bad_alloc reaches the caller. False when
 // the directory cannot be opened or read.
+// interrupt, when set, is called every kEntriesBetweenInterrupts entries.
+constexpr unsigned kEntriesBetweenInterrupts = 256;
+
 template <typename Fn>
-bool ForEachName(const fs::path& dir, Fn fn) {
+bool ForEachName(const fs::path& dir, const InterruptHook& interrupt, Fn fn) {
   DIR* d = ::opendir(dir.c_str());
   if (d == nullptr) return false;
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
-  for (;;) {
+  for (unsigned count = 1;; ++count) {
+    if (interrupt && count % kEntriesBetweenInterrupts == 0) interrupt();
     errno = 0;
     const dirent* e = ::readdir(d);
     if (e == nullptr) return errno == 0;
@@ -159,19 +165,18 @@ std::string Dos::CurrentDirectory(uint8_t) {
 
 fs::path Dos::NativePath(const std::string& cp866_name) {
   std::string name = StripDrive(cp866_name);
-  fs::path base;
   // The current directory's CP866 form may have lost characters: a path
-  // that begins with it continues from the real current directory.
+  // that begins with it continues from the real current directory, named
+  // relatively, so that a folder whose whole path is longer than the
+  // system's limit (4 KiB) still opens.
   const std::string cwd = TrimSeparators(CurrentDirectory(0));
   if (!cwd.empty() && name.compare(0, cwd.size(), cwd) == 0 &&
       (name.size() == cwd.size() || IsSeparator(name[cwd.size()]) || IsSeparator(cwd.back()))) {
-    std::error_code ec;
-    base = fs::current_path(ec);
     name.erase(0, cwd.size());
     while (!name.empty() && IsSeparator(name.front())) name.erase(0, 1);
-    if (name.empty()) return base;
+    if (name.empty()) return ".";
   }
-  fs::path path = base / fs::path(NativeText(name));
+  fs::path path = fs::path(NativeText(name));
 
   // DOS names are not case-sensitive: find "VENDARIS.DOC" as "vendaris.doc".
   std::error_code ec;
@@ -179,7 +184,7 @@ fs::path Dos::NativePath(const std::string& cp866_name) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string wanted = path.filename().native();
   std::vector<std::string> candidates;
-  ForEachName(dir, [&](const char* n, int) {
+  ForEachName(dir, interrupt_, [&](const char* n, int) {
     if (SameIgnoringCase(n, wanted)) candidates.emplace_back(n);
   });
   if (candidates.empty()) return path;
@@ -199,11 +204,11 @@ int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
   dir_part = TrimSeparators(dir_part);
 
   std::error_code ec;
-  rec.dir = dir_part.empty() ? fs::current_path(ec) : NativePath(dir_part);
-  if (ec || !fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
+  rec.dir = dir_part.empty() ? fs::path(".") : NativePath(dir_part);
+  if (!fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
   if (mask.empty()) return kDosNoMoreFiles;
 
-  const bool read = ForEachName(rec.dir, [&](const char* name, int dir_fd) {
+  const bool read = ForEachName(rec.dir, interrupt_, [&](const char* name, int dir_fd) {
     struct stat st {};
     if (::fstatat(dir_fd, name, &st, 0) != 0) return;
     const bool is_dir = S_ISDIR(st.st_mode);
@@ -256,9 +261,10 @@ struct TextFile::Impl {
 TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
 TextFile::~TextFile() { Close(); }
 
-int TextFile::Open(const fs::path& path) {
+int TextFile::Open(const fs::path& path, InterruptHook interrupt) {
   Close();
   injected_error_ = 0;
+  interrupt_ = std::move(interrupt);
   // Only a regular file is opened: a directory, a FIFO or a device is refused
   // before any open, so nothing can block.
   struct stat st {};
@@ -288,6 +294,9 @@ int TextFile::Fill(int& error) {
     return 0;
   }
   for (;;) {
+    // Between blocks: a line that runs for gigabytes is skipped block by
+    // block, and a signal is seen after each.
+    if (interrupt_) interrupt_();
     const ssize_t n = ::read(f.fd, f.buf.data(), f.buf.size());
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
@@ -321,15 +330,25 @@ int TextFile::ReadLine(std::string& line) {
   int error = kDosOk;
   for (;;) {
     if (Fill(error) == 0) return error;
-    const uint8_t c = f.buf[f.pos];
+    // The characters of the line up to its end or the buffer's, in one piece.
+    const uint8_t* const begin = f.buf.data() + f.pos;
+    const uint8_t* const end = f.buf.data() + f.len;
+    const uint8_t* stop = end;
+    for (const uint8_t mark : {uint8_t{'\r'}, uint8_t{'\n'}, kEofChar}) {
+      if (const void* hit = std::memchr(begin, mark, static_cast<size_t>(stop - begin)))
+        stop = static_cast<const uint8_t*>(hit);
+    }
+    const auto run = static_cast<size_t>(stop - begin);
+    line.append(reinterpret_cast<const char*>(begin),
+                std::min(run, kMaxTextLine - std::min(kMaxTextLine, line.size())));
+    f.pos += run;
+    if (stop == end) continue;
+    const uint8_t c = *stop;
     if (c == kEofChar) return kDosOk;  // left in place: the file ends here
     ++f.pos;
     if (c == '\n') return kDosOk;
-    if (c == '\r') {
-      if (Fill(error) > 0 && f.buf[f.pos] == '\n') ++f.pos;
-      return error;
-    }
-    if (line.size() < kMaxTextLine) line.push_back(static_cast<char>(c));
+    if (Fill(error) > 0 && f.buf[f.pos] == '\n') ++f.pos;  // CR, and a LF right after it
+    return error;
   }
 }
 
@@ -410,10 +429,12 @@ int ByteFile::Write(uint8_t byte) {
   Impl& f = *impl_;
   if (f.fd < 0 || !f.writing) return kDosFileNotOpen;
   for (;;) {
-    const ssize_t n = ::write(f.fd, &byte, 1);
+    // A file size limit (ulimit -f) fails the write like a full disk
+    // instead of ending the program.
+    const ssize_t n = WriteHoldingSignals(f.fd, &byte, 1);
     if (n == 1) return kDosOk;
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0 && (errno == ENOSPC || errno == EDQUOT)) return kDosDiskFull;
+    if (n < 0 && (errno == ENOSPC || errno == EDQUOT || errno == EFBIG)) return kDosDiskFull;
     return kDosWriteFault;
   }
 }

@@ -5,6 +5,7 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -45,6 +46,14 @@ struct SearchRec {
   size_t next = 0;
 };
 
+// Called between the bounded steps of every long read: after each block a
+// text file reads (4 KiB) and every few hundred directory entries. The
+// terminal machine gives one that services its pending signals, so that a
+// signal that ends the program takes effect within a fraction of a second
+// even in a line gigabytes long; it may throw to unwind the program. An
+// empty hook is never called.
+using InterruptHook = std::function<void()>;
+
 // A text file opened for reading. Open failures and read errors are reported
 // through the results, never by stopping the program.
 class TextFile {
@@ -57,8 +66,9 @@ class TextFile {
   // Opens a regular file for reading; refuses directories, FIFOs and devices
   // (kDosAccessDenied) without opening them, so a FIFO never blocks. A missing
   // file gives kDosFileNotFound, a missing folder kDosPathNotFound.
-  // Returns kDosOk or a DOS error code.
-  int Open(const std::filesystem::path& path);
+  // Returns kDosOk or a DOS error code. interrupt is called between the
+  // blocks that the file's reads take in.
+  int Open(const std::filesystem::path& path, InterruptHook interrupt = {});
   bool is_open() const;
   // End-of-file test: true at the physical end or at a 1Ah character (which
   // is never consumed). error receives kDosOk or an I/O error code; on an
@@ -75,6 +85,7 @@ class TextFile {
 
  private:
   int Fill(int& error);
+  InterruptHook interrupt_;
   struct Impl;
   std::unique_ptr<Impl> impl_;
   int injected_error_ = 0;
@@ -112,6 +123,10 @@ class ByteFile {
 class Dos {
  public:
   virtual ~Dos() = default;
+  // The hook that the directory reads here call, and that the program hands
+  // to the text files it opens.
+  void SetInterruptHook(InterruptHook hook) { interrupt_ = std::move(hook); }
+  const InterruptHook& interrupt_hook() const { return interrupt_; }
   // Current directory of a drive (0 the default), as the file list names it:
   // the native path converted to CP866 ("?" for characters CP866 lacks), with
   // no drive letter. Long paths are kept whole. A current directory that has
@@ -138,6 +153,9 @@ class Dos {
   // current directory, and a last component that does not exist as written
   // is matched against the folder's names without regard to letter case.
   virtual std::filesystem::path NativePath(const std::string& cp866_name);
+
+ private:
+  InterruptHook interrupt_;
 };
 
 // The DOS name of at most 12 characters shown for a native file name: CP866,

@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -14,6 +15,7 @@
 #include <utility>
 
 #include "platform/cp866.h"
+#include "platform/held_write.h"
 
 extern char** environ;
 
@@ -28,39 +30,19 @@ constexpr uint8_t kIoErrorStatus = 8;
 constexpr uint8_t kTimeOut = 0x01;
 // How long a busy pipe or device may take to accept a character.
 constexpr int kBusyWaitMs = 20;
+// How long a command just started is watched for going at once.
+constexpr auto kCommandStartWait = std::chrono::milliseconds(100);
 // How long the destructor waits for a command to finish its output.
 constexpr auto kCommandExitWait = std::chrono::seconds(2);
 
 bool IsCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
 bool IsDevice(std::string_view target) { return target.starts_with("/dev/"); }
+bool IsFile(std::string_view target) { return !IsCommand(target) && !IsDevice(target); }
 
 std::string Lower(std::string_view text) {
   std::string out(text);
   for (char& c : out) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
   return out;
-}
-
-// write(2) with SIGPIPE held back: a pipe whose reader is gone gives EPIPE
-// instead of ending the process. The signal that the write raises stays
-// pending while blocked and is taken back before the mask is restored, unless
-// one was pending already (then it was not ours).
-ssize_t WriteWithoutSigpipe(int fd, const char* data, size_t size) {
-  sigset_t pipe_set, old_mask, pending;
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
-  pthread_sigmask(SIG_BLOCK, &pipe_set, &old_mask);
-  sigpending(&pending);
-  const bool was_pending = sigismember(&pending, SIGPIPE) == 1;
-  const ssize_t n = write(fd, data, size);
-  const int error = errno;
-  if (n < 0 && error == EPIPE && !was_pending) {
-    const timespec no_wait{0, 0};
-    while (sigtimedwait(&pipe_set, nullptr, &no_wait) < 0 && errno == EINTR) {
-    }
-  }
-  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
-  errno = error;
-  return n;
 }
 
 // Starts /bin/sh -c command with its standard input the read end of a new
@@ -75,14 +57,15 @@ int StartCommand(const std::string& command, pid_t& pid) {
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
   posix_spawn_file_actions_adddup2(&actions, STDOUT_FILENO, STDERR_FILENO);
   posix_spawnattr_init(&attr);
-  // The command starts with an empty signal mask and SIGPIPE at its default,
-  // whatever the program has set for itself.
-  sigset_t none, pipe_set;
+  // The command starts with an empty signal mask and SIGPIPE and SIGXFSZ at
+  // their defaults, whatever the program has set for itself.
+  sigset_t none, defaults;
   sigemptyset(&none);
-  sigemptyset(&pipe_set);
-  sigaddset(&pipe_set, SIGPIPE);
+  sigemptyset(&defaults);
+  sigaddset(&defaults, SIGPIPE);
+  sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
-  posix_spawnattr_setsigdefault(&attr, &pipe_set);
+  posix_spawnattr_setsigdefault(&attr, &defaults);
   posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
 
   std::string arg0 = "sh", arg1 = "-c", arg2 = command;
@@ -151,7 +134,11 @@ FilePrinter::~FilePrinter() {
 }
 
 uint8_t FilePrinter::Prepare() {
-  if (!Usable()) return ConditionStatus();
+  const auto now = clock_();
+  const bool rested = called_ && now - last_call_ >= kCommandRest;
+  called_ = true;
+  last_call_ = now;
+  if (!Usable(now, rested)) return ConditionStatus();
   if (pending_.empty()) return 0;
   const int error = FlushPending();
   if (error == EAGAIN) return kBusy;
@@ -195,25 +182,61 @@ uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
   return kReady;
 }
 
-bool FilePrinter::Usable() {
+bool FilePrinter::Usable(std::chrono::steady_clock::time_point now, bool rested) {
   if (condition_ != Condition::kNone) {
-    if (clock_() - failed_at_ < kRetryInterval) return false;
+    // A command that has gone is started anew only once the program has
+    // left the printer alone for a while: while it keeps calling (a status
+    // window waiting for ESC) the failure stands, so it is not hidden by a
+    // fresh command that swallows a few characters and goes again.
+    const bool command_gone = condition_ == Condition::kIoError && IsCommand(settings_.target);
+    if (command_gone ? !rested : now - failed_at_ < kRetryInterval) return false;
     // Time to try again: from a fresh start of the target.
     CloseTarget();
     condition_ = Condition::kNone;
   }
-  if (fd_ < 0 && !Open()) {
-    Fail(Condition::kOffline);
-    return false;
+  if (fd_ >= 0 && IsFile(settings_.target) && now - checked_at_ >= kRetryInterval) {
+    // A file deleted or renamed under the printer would swallow everything
+    // printed after: when the name no longer leads to the open file, the
+    // file is opened (created) anew.
+    checked_at_ = now;
+    if (!PathNamesOpenFile()) CloseTarget();
   }
-  return true;
+  if (fd_ < 0) {
+    if (!Open()) {
+      Fail(Condition::kOffline);
+      return false;
+    }
+    checked_at_ = now;
+  }
+  return condition_ == Condition::kNone;  // a command may have gone at once
+}
+
+bool FilePrinter::PathNamesOpenFile() const {
+  struct stat by_name {
+  }, open_file{};
+  if (fstat(fd_, &open_file) != 0) return false;
+  if (stat(settings_.target.c_str(), &by_name) != 0) return errno != ENOENT && errno != ENOTDIR;
+  return by_name.st_dev == open_file.st_dev && by_name.st_ino == open_file.st_ino;
 }
 
 bool FilePrinter::Open() {
   const std::string& target = settings_.target;
   if (IsCommand(target)) {
     fd_ = StartCommand(target.substr(1), child_);
-    return fd_ >= 0;
+    if (fd_ < 0) return false;
+    // A command that does not exist, or exits or closes its input at once,
+    // would otherwise swallow the first characters into the pipe's buffer
+    // and look as if it printed them: it is given a moment to go.
+    const auto until = std::chrono::steady_clock::now() + kCommandStartWait;
+    while (std::chrono::steady_clock::now() < until) {
+      pollfd pipe_end{fd_, POLLOUT, 0};
+      if (poll(&pipe_end, 1, 0) > 0 && (pipe_end.revents & (POLLERR | POLLHUP)) != 0) {
+        Fail(Condition::kIoError);
+        return true;
+      }
+      std::this_thread::sleep_for(std::chrono::milliseconds(2));
+    }
+    return true;
   }
   // Non-blocking, so that a named pipe without a reader or a busy device
   // cannot stop the program; a device node is never created.
@@ -249,7 +272,9 @@ void FilePrinter::Fail(Condition condition) {
 }
 
 FilePrinter::Condition FilePrinter::FromErrno(int error) {
-  return error == ENOSPC || error == EDQUOT ? Condition::kNoPaper : Condition::kIoError;
+  // A file size limit (EFBIG) is a full disk as far as the printer can tell.
+  return error == ENOSPC || error == EDQUOT || error == EFBIG ? Condition::kNoPaper
+                                                              : Condition::kIoError;
 }
 
 uint8_t FilePrinter::ConditionStatus() const {
@@ -270,7 +295,7 @@ int FilePrinter::WriteOut(std::string_view bytes, size_t& written) {
   written = 0;
   bool waited = false;
   while (written < bytes.size()) {
-    const ssize_t n = WriteWithoutSigpipe(fd_, bytes.data() + written, bytes.size() - written);
+    const ssize_t n = WriteHoldingSignals(fd_, bytes.data() + written, bytes.size() - written);
     if (n > 0) {
       written += static_cast<size_t>(n);
       continue;

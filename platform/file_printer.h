@@ -17,17 +17,23 @@
 //                   time-out bit set; 17 when a busy target did not take the
 //                   character within a short wait.
 // A failed condition stays until it is tried again, at most four times a
-// second by the monotonic clock: only then is the target reopened (a command
-// is started anew), so polling loops stay cheap and printing goes on once the
-// condition has cleared. A full disk cannot be seen without writing: once it
+// second by the monotonic clock: only then is the target reopened, so polling
+// loops stay cheap and printing goes on once the condition has cleared. A
+// command that has exited or closed its input is different: it stays an I/O
+// error while calls keep coming, and is started anew only by the first call
+// after a second without any (so a status window stays until ESC, and a
+// command that cannot read never looks as if it printed). A file target
+// deleted or renamed while open is opened anew at its path (checked at most
+// four times a second). A full disk cannot be seen without writing: once it
 // has rested, a status request reads ready and the next print finds out
 // again. Every character is written through to the target
 // before the call returns. When the printer is destroyed the pipe to a command
 // is closed and the command gets two seconds to finish its output.
 //
-// A reader that goes away must not end the program: SIGPIPE is blocked around
-// each write and a signal raised by it is taken back, so the process's own
-// SIGPIPE handling (and what started commands inherit) is left as it was.
+// A reader that goes away and a file size limit (ulimit -f, then a full disk:
+// out of paper) must not end the program: SIGPIPE and SIGXFSZ are blocked
+// around each write and a signal raised by it is taken back, so the process's
+// own handling of them (and what started commands inherit) is left as it was.
 #pragma once
 
 #include <sys/types.h>
@@ -66,8 +72,12 @@ class FilePrinter final : public PrinterBios {
  public:
   using Clock = std::function<std::chrono::steady_clock::time_point()>;
 
-  // How long a failed target rests before it is tried again.
+  // How long a failed target rests before it is tried again; also how often
+  // a file target's name is checked against the open file.
   static constexpr std::chrono::milliseconds kRetryInterval{250};
+  // How long the program must leave the printer uncalled before a command
+  // that has gone is started anew.
+  static constexpr std::chrono::milliseconds kCommandRest{1000};
 
   // clock defaults to std::chrono::steady_clock; tests pass their own.
   explicit FilePrinter(PrinterSettings settings = {}, Clock clock = {});
@@ -86,7 +96,10 @@ class FilePrinter final : public PrinterBios {
 
   // Opens the target when it is not open, after a condition has rested long
   // enough; false while a condition stands.
-  bool Usable();
+  bool Usable(std::chrono::steady_clock::time_point now, bool rested);
+  // False when the file target's path has been deleted or now names another
+  // file than the one open.
+  bool PathNamesOpenFile() const;
   // What both calls do first: the target made usable and the rest of a
   // character begun earlier sent. 0 when the printer can go on, else the
   // status to report (busy or a condition).
@@ -112,6 +125,9 @@ class FilePrinter final : public PrinterBios {
   std::vector<pid_t> finished_children_;  // closed commands not yet reaped
   Condition condition_ = Condition::kNone;
   std::chrono::steady_clock::time_point failed_at_{};
+  std::chrono::steady_clock::time_point last_call_{};  // of Status or Print
+  bool called_ = false;
+  std::chrono::steady_clock::time_point checked_at_{};  // the file's name last checked
   std::string pending_;
 };
 

@@ -206,8 +206,27 @@ uint8_t HeadlessMachine::Print(uint8_t, uint8_t ch) {
 
 // ---- VideoObserver
 
-void HeadlessMachine::OnVideoWrite(VideoWrite, unsigned) { Activity(); }
-void HeadlessMachine::OnCursorMove() { Activity(); }
+void HeadlessMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  OnVideoWrites(kind, 1, cells);
+}
+
+// A batch of one-cell writes is charged as that many writes (the costs add
+// up linearly), and the watcher sees the screen once, after the batch, as the
+// terminal presents it.
+void HeadlessMachine::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Activity();
+  if (charge_writes_ && writes > 0) {
+    charged_ns_ += (writes - 1) * PeriodWriteCostNs(kind, 0) + PeriodWriteCostNs(kind, cells);
+    now_ms_ += charged_ns_ / 1'000'000;
+    charged_ns_ %= 1'000'000;
+  }
+  if (watcher_) watcher_(*this);
+}
+
+void HeadlessMachine::OnCursorMove() {
+  Activity();
+  if (watcher_) watcher_(*this);
+}
 
 // ---- reading the screen
 
@@ -225,13 +244,6 @@ std::vector<std::string> HeadlessMachine::Rect(int x1, int y1, int x2, int y2) c
   return rows;
 }
 
-std::string HeadlessMachine::Screen() const {
-  std::string out;
-  for (int r = 1; r <= kScreenRows; ++r) {
-    if (r > 1) out.push_back('\n');
-    out += Row(r);
-  }
-  return out;
-}
+std::string HeadlessMachine::Screen() const { return ScreenText(Snapshot()); }
 
 }  // namespace vp::platform

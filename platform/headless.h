@@ -28,6 +28,7 @@
 #include "platform/mouse.h"
 #include "platform/platform.h"
 #include "platform/printer.h"
+#include "platform/screen_export.h"
 #include "platform/screen_unit.h"
 #include "platform/video.h"
 
@@ -60,6 +61,18 @@ class HeadlessMachine final : private Console,
 
   // ---- the virtual clock
   uint64_t now_ms() const { return now_ms_; }
+  // The clock in microseconds: now_ms() and the part of a millisecond that
+  // charged video writes have used (see ChargeVideoWrites).
+  uint64_t now_us() const { return now_ms_ * 1000 + charged_ns_ / 1000; }
+
+  // ---- recording. The clock charges no time for screen writes; for a
+  // recording that runs at the real pace, each write can be charged what it
+  // cost on a period PC (PeriodWriteCostNs). The watcher is told after every
+  // video write and cursor move.
+  void ChargeVideoWrites(bool on) { charge_writes_ = on; }
+  void OnVideoChange(std::function<void(const HeadlessMachine&)> watcher) {
+    watcher_ = std::move(watcher);
+  }
 
   // ---- keyboard script. Keys without a time are available at once, in order;
   // keys with a time become available when the clock reaches it.
@@ -102,6 +115,11 @@ class HeadlessMachine final : private Console,
   std::string Text(int col, int row, int width) const;  // part of a row as UTF-8
   std::vector<std::string> Rect(int x1, int y1, int x2, int y2) const;
   std::string Screen() const;  // all 25 rows, joined by '\n'
+  // The screen with its colours, for a failing comparison to show what was
+  // there: ANSI text for a terminal, or an HTML <pre> (see screen_export.h).
+  ScreenSnapshot Snapshot() const { return platform::Snapshot(video_); }
+  std::string Ansi() const { return ScreenAnsi(Snapshot()); }
+  std::string Html() const { return ScreenHtml(Snapshot()); }
   uint8_t Char(int col, int row) const { return video_.CharAt(col, row); }
   uint8_t Attr(int col, int row) const { return video_.AttrAt(col, row); }
   // The hardware cursor as 1-based screen column and row.
@@ -133,6 +151,7 @@ class HeadlessMachine final : private Console,
   uint8_t Print(uint8_t printer, uint8_t ch) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override;
 
   void Activity() { idle_run_ = 0; }
@@ -187,6 +206,9 @@ class HeadlessMachine final : private Console,
   std::vector<Tone> tones_;
   unsigned long bells_ = 0;
   std::function<void(HeadlessMachine&)> idle_;
+  bool charge_writes_ = false;
+  uint64_t charged_ns_ = 0;  // charged write time not yet a whole millisecond
+  std::function<void(const HeadlessMachine&)> watcher_;
 };
 
 }  // namespace vp::platform

@@ -14,18 +14,6 @@ VideoAdapter::VideoAdapter() {
   }
 }
 
-uint8_t* VideoAdapter::Segment(uint16_t segment) {
-  if (segment == kColourSegment) return colour_.data();
-  if (segment == kMonoSegment) return mono_.data();
-  return nullptr;
-}
-
-const uint8_t* VideoAdapter::Segment(uint16_t segment) const {
-  if (segment == kColourSegment) return colour_.data();
-  if (segment == kMonoSegment) return mono_.data();
-  return nullptr;
-}
-
 uint8_t VideoAdapter::CharAt(int col, int row) const {
   if (col < 1 || col > kScreenColumns || row < 1 || row > kScreenRows) return 0;
   return Active()[2 * ((row - 1) * kScreenColumns + (col - 1))];

@@ -22,12 +22,28 @@ enum class VideoWrite : uint8_t {
   Text,        // the screen unit's own text output
 };
 
+// What a write of `cells` cells cost on a period PC, in nanoseconds: a
+// positioned write (or the screen unit's text) 50 us plus 1.5 us a cell, a
+// block fill or copy 10 us plus 0.15 us a cell. The terminal paces its output
+// by these costs; a headless recording charges them to its clock.
+constexpr uint64_t PeriodWriteCostNs(VideoWrite kind, unsigned cells) {
+  return kind == VideoWrite::Block ? 10'000 + 150 * uint64_t{cells}
+                                   : 50'000 + 1'500 * uint64_t{cells};
+}
+
 // Told about every change of the video state. The headless machine counts the
 // calls; the terminal presents frames and paces the writes.
 class VideoObserver {
  public:
   virtual ~VideoObserver() = default;
   virtual void OnVideoWrite(VideoWrite kind, unsigned cells) = 0;
+  // A batch: `writes` writes of one cell each, stored in one call, `cells` of
+  // which landed (the rest were cut off). It stands for that many writes, so
+  // an observer that paces them charges each one. By default they are told
+  // one by one, the cells that landed first.
+  virtual void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+    for (unsigned i = 0; i < writes; ++i) OnVideoWrite(kind, i < cells ? 1U : 0U);
+  }
   virtual void OnCursorMove() {}
   virtual void OnPortRead() {}
 };
@@ -41,8 +57,16 @@ class VideoAdapter {
   static constexpr int kSegmentBytes = 16384;
 
   // The memory of segment B800h or B000h; nullptr for any other segment.
-  uint8_t* Segment(uint16_t segment);
-  const uint8_t* Segment(uint16_t segment) const;
+  uint8_t* Segment(uint16_t segment) {
+    if (segment == kColourSegment) return colour_.data();
+    if (segment == kMonoSegment) return mono_.data();
+    return nullptr;
+  }
+  const uint8_t* Segment(uint16_t segment) const {
+    if (segment == kColourSegment) return colour_.data();
+    if (segment == kMonoSegment) return mono_.data();
+    return nullptr;
+  }
 
   // BIOS data area: video mode byte (0040:0049h) and column count (0040:004Ah).
   uint8_t video_mode = 3;
@@ -77,6 +101,13 @@ class VideoAdapter {
   void NoteWrite(VideoWrite kind, unsigned cells) {
     ++write_calls_;
     if (observer_) observer_->OnVideoWrite(kind, cells);
+  }
+  // A batch of `writes` one-cell writes, `cells` of them landed: counted as
+  // that many writes.
+  void NoteWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+    if (writes == 0) return;
+    write_calls_ += writes;
+    if (observer_) observer_->OnVideoWrites(kind, writes, cells);
   }
   unsigned long write_calls() const { return write_calls_; }
 

@@ -1,7 +1,9 @@
 // The windows' content and background buffers: cell access, Put/Show/PutShow
 // output, painting and hiding, moving, and the see-through shadow.
 #include <algorithm>
+#include <cstring>
 
+#include "windows/cell_rows.h"
 #include "windows/vendaris.h"
 
 namespace vp {
@@ -35,11 +37,56 @@ Cell* CurrentCell(Vendaris& w, Buffer buffer, int col, int row) {
 // Writes the (already cut) text into the content buffer from (col, row), cut
 // at the window's right edge.
 void PutCutText(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
-  const WindowRecord* win = w.current();
-  if (win == nullptr || col > win->width) return;
+  WindowRecord* win = w.current();
+  if (win == nullptr || col > win->width || row < 1 || row > win->height) return;
   const size_t n = std::min(text.size(), static_cast<size_t>(win->width - col + 1));
-  for (size_t i = 0; i < n; ++i)
-    w.PutChar(Byte(col + static_cast<int>(i)), row, static_cast<uint8_t>(text[i]));
+  // PutChar for each character, straight into the row: column 0 lies outside
+  // the window and is left out.
+  Cell* line = &win->content[static_cast<size_t>(row - 1) * win->width];
+  for (size_t i = col == 0 ? 1 : 0; i < n; ++i)
+    line[col + i - 1] = Cell{static_cast<uint8_t>(text[i]), w.attr()};
+}
+
+// A cell is stored as in video memory: the character, then its attribute.
+static_assert(sizeof(Cell) == 2, "a window row is copied to and from video memory as bytes");
+
+// True when a window's rows may be copied straight between its buffers and
+// the shown video memory: without snow checking no store waits for a
+// retrace, and the BIOS column count is the 80 the rectangles are laid on.
+// The copies leave the same memory as a whole-screen save, compose and
+// restore, and the video observer is told the same writes.
+bool RowCopies(platform::Platform& pc) {
+  return pc.crt.check_snow == 0 && pc.video.columns == kScreenColumns;
+}
+
+constexpr unsigned kScreenCells = unsigned{kScreenColumns} * kScreenRows;
+
+// Where screen row y (1-based) of the window begins in the shown video memory.
+uint8_t* ScreenRow(platform::Platform& pc, const WindowRecord& win, int y) {
+  return pc.video.Active() + 2 * ScreenIndex(win.x1, y);
+}
+
+// Copies the window's rows between one of its buffers (rows packed one after
+// another) and the screen (rows 80 cells apart); a window as wide as the
+// screen is a single copy.
+enum Direction { kToScreen, kFromScreen };
+void CopyRows(platform::Platform& pc, WindowRecord& win, std::vector<Cell>& cells,
+              Direction direction) {
+  uint8_t* screen = ScreenRow(pc, win, win.y1);
+  uint8_t* buffer = reinterpret_cast<uint8_t*>(cells.data());
+  const size_t row_bytes = size_t{win.width} * sizeof(Cell);
+  const size_t rows = win.width == kScreenColumns ? 1 : win.height;
+  const size_t bytes = win.width == kScreenColumns ? row_bytes * win.height : row_bytes;
+  for (size_t r = 0; r < rows; ++r, screen += 2 * kScreenColumns, buffer += row_bytes) {
+    if (rows == 1) {
+      std::memcpy(direction == kToScreen ? screen : buffer,
+                  direction == kToScreen ? buffer : screen, bytes);
+    } else if (direction == kToScreen) {
+      cell_rows::Copy(screen, buffer, bytes);
+    } else {
+      cell_rows::Copy(buffer, screen, bytes);
+    }
+  }
 }
 
 // Composes one of the current window's buffers into a copy of the whole screen
@@ -48,6 +95,14 @@ void PaintOverScreen(Vendaris& w, Buffer buffer) {
   WindowRecord* win = w.current();
   if (win == nullptr) return;
   w.pc().crt.Window(1, 1, kScreenColumns, kScreenRows);
+  if (RowCopies(w.pc())) {
+    platform::Platform& pc = w.pc();
+    pc.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);  // the screen saved
+    CopyRows(pc, *win, buffer == kBackground ? win->background : win->content, kToScreen);
+    pc.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);  // and written back
+    w.SelectWindow(0);
+    return;
+  }
   std::vector<Cell> image(size_t{kScreenColumns} * kScreenRows);
   w.VideoSaveWindow(image.data());
   for (int y = win->y1; y <= win->y2; ++y) {
@@ -83,6 +138,16 @@ Cell Vendaris::GetBackCell(uint8_t col, uint8_t row) {
 
 void Vendaris::CaptureBackground() {
   if (current() == nullptr) return;
+  if (RowCopies(pc_)) {
+    // What the snapshot would do, without keeping one: the same text window,
+    // the same reported save and the same reselection.
+    pc_.crt.Window(1, 1, kScreenColumns, kScreenRows);
+    pc_.video.NoteWrite(platform::VideoWrite::Block, kScreenCells);
+    SelectWindow(0);
+    WindowRecord& win = *current();
+    CopyRows(pc_, win, win.background, kFromScreen);
+    return;
+  }
   PushScreen();
   // The snapshot re-selects the current slot, so the window is looked up again.
   WindowRecord& win = *current();
@@ -125,9 +190,7 @@ void Vendaris::PutShowText(uint8_t col, uint8_t row, std::string_view text) {
 void Vendaris::ClearWindow() {
   WindowRecord* win = current();
   if (win == nullptr) return;
-  for (int x = win->x1; x <= win->x2; ++x)
-    for (int y = win->y1; y <= win->y2; ++y)
-      PutCell(Byte(x - win->x1 + 1), Byte(y - win->y1 + 1), 32, attr_);
+  cell_rows::Fill(reinterpret_cast<uint8_t*>(win->content.data()), 32, attr_, win->content.size());
 }
 
 void Vendaris::RefreshWindow(uint8_t slot) {
@@ -135,14 +198,11 @@ void Vendaris::RefreshWindow(uint8_t slot) {
   if (slot != 0) SelectWindow(slot);
   WindowRecord* win = current();
   if (win == nullptr) return;
-  for (int x = win->x1; x <= win->x2; ++x) {
-    for (int y = win->y1; y <= win->y2; ++y) {
-      const uint8_t col = Byte(x - win->x1 + 1);
-      const uint8_t row = Byte(y - win->y1 + 1);
-      const Cell cell = GetCell(col, row);
-      VideoWriteChars(col, row, 1, cell.ch, cell.attr);
-    }
-  }
+  // One positioned write per cell, column by column from the top: each
+  // column is one VideoWriteCellLine.
+  for (int col = 1; col <= win->width; ++col)
+    VideoWriteCellLine(col, 1, 0, 1, win->height, &win->content[static_cast<size_t>(col - 1)],
+                       win->width);
 }
 
 void Vendaris::ShowWindow() { PaintOverScreen(*this, kContent); }
@@ -178,15 +238,19 @@ void Vendaris::ApplyShadow(uint8_t paper, uint8_t ink) {
   win->shadow_paper = paper;
   win->shadow_ink = ink;
   win->shadow_attr = AttrOf(paper, ink);
-  for (int col = 1; col <= win->width; ++col) {
-    Cell cell = *win->BackgroundAt(col, win->height);
-    if (col != 1) cell.attr = win->shadow_attr;
-    *win->ContentAt(col, win->height) = cell;
+  // The last row from the left, then the last column from the top.
+  const size_t width = win->width;
+  const size_t last_row = (win->height - size_t{1}) * width;
+  for (size_t col = 0; col < width; ++col) {
+    Cell cell = win->background[last_row + col];
+    if (col != 0) cell.attr = win->shadow_attr;
+    win->content[last_row + col] = cell;
   }
-  for (int row = 1; row <= win->height; ++row) {
-    Cell cell = *win->BackgroundAt(win->width, row);
-    if (row != 1) cell.attr = win->shadow_attr;
-    *win->ContentAt(win->width, row) = cell;
+  for (size_t row = 0; row < win->height; ++row) {
+    const size_t at = row * width + width - 1;
+    Cell cell = win->background[at];
+    if (row != 0) cell.attr = win->shadow_attr;
+    win->content[at] = cell;
   }
 }
 

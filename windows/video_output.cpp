@@ -1,7 +1,10 @@
 // Direct video output relative to the screen unit's text window, and the stack
 // of whole-screen snapshots.
 #include <algorithm>
+#include <cstring>
+#include <type_traits>
 
+#include "windows/cell_rows.h"
 #include "windows/vendaris.h"
 
 namespace vp {
@@ -114,6 +117,74 @@ void Vendaris::VideoWriteText(uint8_t col, uint8_t row, std::string_view text, u
 
 void Vendaris::VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr) {
   WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
+}
+
+void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned count,
+                                  const Cell* cells, std::ptrdiff_t cells_step) {
+  if (count == 0) return;
+  const auto n = static_cast<int>(count);
+  if (pc_.crt.check_snow >= 1) {
+    for (int i = 0; i < n; ++i) {
+      const Cell& cell = cells[i * cells_step];
+      VideoWriteChars(static_cast<uint8_t>(col + i * dx), static_cast<uint8_t>(row + i * dy), 1,
+                      cell.ch, cell.attr);
+    }
+    return;
+  }
+  const platform::TextWindowEdges edges = pc_.crt.Edges();
+  auto screen_x = [&](int i) {
+    return ScreenCoordinate(static_cast<uint8_t>(col + i * dx), edges.left, edges.right);
+  };
+  auto screen_y = [&](int i) {
+    return ScreenCoordinate(static_cast<uint8_t>(row + i * dy), edges.top, edges.bottom);
+  };
+  const int last = n - 1;
+  const int x0 = screen_x(0), y0 = screen_y(0), x1 = screen_x(last), y1 = screen_y(last);
+  const int columns = pc_.video.columns & 0xFF;
+  const int first_offset = 2 * (y0 * columns + x0), last_offset = 2 * (y1 * columns + x1);
+  unsigned landed = 0;
+  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 &&
+      std::max(first_offset, last_offset) + 1 < platform::VideoAdapter::kSegmentBytes) {
+    // Both ends lie in the text window, so every cell between them does: one
+    // tight pass. (The cells of one pass are distinct, except in a line that
+    // does not move, where the last cell stays.)
+    uint8_t* at = pc_.video.Active() + first_offset;
+    const std::ptrdiff_t step = 2 * (static_cast<std::ptrdiff_t>(dy) * columns + dx);
+    // The rows of a ring, the most of its cells, get passes of their own with
+    // the steps known, which the compiler turns into wide stores.
+    static_assert(sizeof(Cell) == 2, "a cell is stored as its two bytes");
+    auto pass = [&](auto memory_step, auto cell_step) {
+      uint8_t* to = at;
+      const Cell* from = cells;
+      for (int i = 0; i < n; ++i, to += memory_step, from += cell_step)
+        std::memcpy(to, from, sizeof(Cell));
+    };
+    using Two = std::integral_constant<std::ptrdiff_t, 2>;
+    using One = std::integral_constant<std::ptrdiff_t, 1>;
+    if ((step == 2 || step == -2) && cells_step == 0) {
+      // A row of one cell, leftwards made from the far end: the same stores.
+      if (step < 0) at -= 2 * last;
+      cell_rows::Fill(at, cells->ch, cells->attr, static_cast<size_t>(n));
+    } else if (step == 2 && cells_step == 1) {
+      pass(Two{}, One{});
+    } else if (step == -2 && cells_step == -1) {
+      at -= 2 * last;
+      cells -= last;
+      pass(Two{}, One{});
+    } else {
+      pass(step, cells_step);
+    }
+    landed = count;
+  } else {
+    CellStore store(pc_);
+    for (int i = 0; i < n; ++i) {
+      const int x = screen_x(i), y = screen_y(i);
+      if (x < 0 || y < 0) continue;
+      store.Store(store.Offset(x, y), cells[i * cells_step]);
+      ++landed;
+    }
+  }
+  pc_.video.NoteWrites(VideoWrite::Positioned, count, landed);
 }
 
 void Vendaris::VideoFillWindow(uint8_t ch, uint8_t attr) {

@@ -1,11 +1,15 @@
 // vpdemo: the demonstration program of the window package Vendaris and the
 // menu package Pelkan, on the emulated PC in a real terminal.
+#include <ctime>
+#include <fstream>
 #include <iostream>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "demo/options.h"
 #include "demo/program.h"
+#include "platform/asciicast.h"
 #include "platform/file_printer.h"
 #include "platform/terminal/terminal.h"
 
@@ -43,8 +47,23 @@ int main(int argc, char** argv) {
     return Fail(why);
   if (std::string why = vp::demo::CheckDemoFile(options); !why.empty()) return Fail(why);
 
+  // --cast: every presented frame of the emulated screen goes to the file.
+  std::ofstream cast_out;
+  std::unique_ptr<vp::platform::AsciicastWriter> cast;
+  vp::platform::TerminalSettings settings;
+  settings.fast = options.fast;
+  settings.mono = options.mono;
+  if (!options.cast_file.empty()) {
+    cast_out.open(options.cast_file, std::ios::binary | std::ios::trunc);
+    if (!cast_out) return Fail("--cast: cannot write " + options.cast_file);
+    cast = std::make_unique<vp::platform::AsciicastWriter>(cast_out, std::time(nullptr));
+    settings.on_frame = [&cast](const vp::platform::VideoAdapter& video, int64_t now_us) {
+      cast->Frame(vp::platform::Snapshot(video), now_us);
+    };
+  }
+
   vp::platform::FilePrinter printer(options.printer);
-  vp::platform::TerminalMachine machine({.fast = options.fast, .mono = options.mono}, printer);
+  vp::platform::TerminalMachine machine(std::move(settings), printer);
   std::string demo_error;
   const int code = machine.Run([&](vp::platform::Platform& pc) {
     vp::demo::DemoProgram program(pc);

@@ -1,5 +1,7 @@
 #include "platform/terminal/cell_style.h"
 
+#include "platform/terminal/colourless_style.h"
+
 namespace vp::platform::terminal {
 
 ColourDepth DepthFor(bool has_colours, int colours, int pairs) {
@@ -52,7 +54,8 @@ CellStyle MonoStyle(uint8_t attr) {
 }  // namespace
 
 CellStyle StyleFor(uint8_t attr, ColourDepth depth, bool mono, int pairs_available) {
-  if (mono || depth == ColourDepth::kNone) return MonoStyle(attr);
+  if (mono) return MonoStyle(attr);
+  if (depth == ColourDepth::kNone) return ColourlessStyle(attr);
   CellStyle s;
   const int ink = attr & 15;
   const int paper = (attr >> 4) & 7;

@@ -42,17 +42,18 @@ struct PairColours {
 PairColours ColoursOfPair(int pair, ColourDepth depth);
 
 // The style of an attribute byte. In colour, ink is bits 0-3, paper bits 4-6
-// and bit 7 blinks. In monochrome (BIOS mode 7, and also on a terminal
-// without colours) the attribute is read as the monochrome adapter does:
-// ink 0 on paper 7 is reverse, ink 0 on paper 0 invisible, ink 1 underlined,
-// bit 3 bright (bold), bit 7 blinking.
+// and bit 7 blinks. In monochrome (BIOS mode 7) the attribute is read as the
+// monochrome adapter does: ink 0 on paper 7 is reverse, ink 0 on paper 0
+// invisible, ink 1 underlined, bit 3 bright (bold), bit 7 blinking. At depth
+// kNone (no colours, or NO_COLOR) a colour attribute is shown by the fixed
+// table of terminal/colourless_style.h.
 CellStyle StyleFor(uint8_t attr, ColourDepth depth, bool mono, int pairs_available);
 
 // The glyph shown for a character code (00h shows as a blank).
 constexpr char32_t GlyphFor(uint8_t ch) { return kCp866Glyphs[ch]; }
 
 // True when the NO_COLOR convention asks for no colour: the variable is set
-// and not empty.
+// and not empty. The colours are then shown as on a terminal without any.
 inline bool NoColourRequested(const char* value) { return value != nullptr && value[0] != '\0'; }
 
 }  // namespace vp::platform::terminal

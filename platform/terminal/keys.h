@@ -48,6 +48,9 @@ std::vector<DecodedKey> DecodeOne(const TermInput& item);
 // describe (modified cursor keys under TERM=screen, ...); they lie far above
 // the codes that ncurses hands out.
 inline constexpr int kFallbackCodeBase = 0x4000;
+// The key codes defined for the start and end markers of a bracketed paste.
+inline constexpr int kPasteStartCode = kFallbackCodeBase - 2;
+inline constexpr int kPasteEndCode = kFallbackCodeBase - 1;
 
 // A sequence and the key code to define for it when terminfo does not know it.
 struct FallbackKey {

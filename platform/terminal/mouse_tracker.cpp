@@ -35,7 +35,7 @@ std::vector<MouseReport> ReportsFromCurses(uint32_t bstate, int col, int row) {
   return out;
 }
 
-void MouseTracker::Feed(const MouseReport& report) {
+void MouseTracker::Feed(const MouseReport& report, int64_t now) {
   using Kind = MouseReport::Kind;
   // A broken or forged report can name any cell, ncurses passing on numbers
   // that wrapped around; cells are held to a range no terminal exceeds, so
@@ -49,12 +49,13 @@ void MouseTracker::Feed(const MouseReport& report) {
     dy = (row - last_cell_->second) * kUnitsPerCell;
   }
   last_cell_ = {col, row};
+  uint16_t held = held_;
   switch (report.kind) {
     case Kind::kPress:
-      buttons_fed_ = static_cast<uint16_t>(buttons_fed_ | report.button);
+      held = static_cast<uint16_t>(held | report.button);
       break;
     case Kind::kRelease:
-      buttons_fed_ = static_cast<uint16_t>(buttons_fed_ & ~report.button);
+      held = static_cast<uint16_t>(held & ~report.button);
       break;
     case Kind::kWheelUp:
       dy -= kWheelRows * kUnitsPerCell;
@@ -65,31 +66,22 @@ void MouseTracker::Feed(const MouseReport& report) {
     case Kind::kMotion:
       break;
   }
-  if (!queue_.empty() && queue_.back().buttons == buttons_fed_) {
-    // Motion with the same buttons adds up, as a driver's counters do between reads.
-    queue_.back().dx += dx;
-    queue_.back().dy += dy;
-    return;
+  if (held != held_) {
+    clicks_.Changed(held_, held, now);
+    held_ = held;
+    changed_ = true;
   }
-  if (queue_.empty() && buttons_fed_ == now_.buttons && dx == 0 && dy == 0) return;
-  if (queue_.size() >= kQueueLimit) {
-    Apply(queue_.front());
-    queue_.pop_front();
-  }
-  queue_.push_back({buttons_fed_, dx, dy});
+  // Motion adds up between reads, as a driver's counters do.
+  const auto x = static_cast<uint16_t>(std::clamp(now_.x + dx, 0, static_cast<int>(kMaxX)));
+  const auto y = static_cast<uint16_t>(std::clamp(now_.y + dy, 0, static_cast<int>(kMaxY)));
+  if (x != now_.x || y != now_.y) changed_ = true;
+  now_.x = x;
+  now_.y = y;
 }
 
-void MouseTracker::Apply(const Change& c) {
-  now_.buttons = c.buttons;
-  now_.x = static_cast<uint16_t>(std::clamp(now_.x + c.dx, 0, static_cast<int>(kMaxX)));
-  now_.y = static_cast<uint16_t>(std::clamp(now_.y + c.dy, 0, static_cast<int>(kMaxY)));
-}
-
-MouseStatus MouseTracker::Read() {
-  if (!queue_.empty()) {
-    Apply(queue_.front());
-    queue_.pop_front();
-  }
+MouseStatus MouseTracker::Read(int64_t now) {
+  now_.buttons = clicks_.Read(held_, now);
+  changed_ = false;
   return now_;
 }
 
@@ -99,9 +91,10 @@ void MouseTracker::SetPosition(uint16_t x, uint16_t y) {
 }
 
 void MouseTracker::Reset() {
-  queue_.clear();
+  clicks_.Reset();
+  changed_ = false;
+  held_ = 0;
   now_ = {0, 320, 100};
-  buttons_fed_ = 0;
 }
 
 }  // namespace vp::platform::terminal

@@ -1,17 +1,18 @@
 // The emulated mouse driver's state, driven by the terminal's mouse reports.
 // Terminal motion moves the pointer by 8 driver units per column and per row,
 // relative to where the program last put it (function 4 re-centres it); the
-// wheel moves it two rows. Each change of the buttons is kept for one read of
-// the driver, so a press and a release that arrive together are both seen.
+// wheel moves it two rows. The buttons are those held now, and a click made
+// since the last read of the driver shows as held for one read, if that read
+// comes soon enough (terminal/click_rule.h).
 #pragma once
 
 #include <cstdint>
-#include <deque>
 #include <optional>
 #include <utility>
 #include <vector>
 
 #include "platform/mouse.h"
+#include "platform/terminal/click_rule.h"
 
 namespace vp::platform::terminal {
 
@@ -34,29 +35,27 @@ class MouseTracker {
   static constexpr int kWheelRows = 2;
   static constexpr uint16_t kMaxX = 639;
   static constexpr uint16_t kMaxY = 199;
-  // Changes kept for reads at most; older ones are applied at once.
-  static constexpr size_t kQueueLimit = 256;
 
-  void Feed(const MouseReport& report);
-  // Function 3: the state after the oldest change not yet read.
-  MouseStatus Read();
+  // A report that came at `now` (microseconds of a monotonic clock).
+  void Feed(const MouseReport& report, int64_t now);
+  // Function 3 at `now`: the pointer, and the buttons by the click rule.
+  MouseStatus Read(int64_t now);
   // Function 4: the pointer to (x, y), kept inside the screen.
   void SetPosition(uint16_t x, uint16_t y);
   // Function 0: buttons up, pointer in the middle, nothing kept.
   void Reset();
 
-  bool has_unread() const { return !queue_.empty(); }
+  // True when a read would report something new: the pointer moved or the
+  // buttons changed since the last read (a click shown ends), or a click waits.
+  bool has_unread(int64_t now) const {
+    return changed_ || now_.buttons != held_ || clicks_.Waiting(now);
+  }
   const MouseStatus& state() const { return now_; }
 
  private:
-  struct Change {
-    uint16_t buttons;
-    int dx, dy;
-  };
-  void Apply(const Change& c);
-
-  std::deque<Change> queue_;
-  uint16_t buttons_fed_ = 0;  // the buttons after the last change fed
+  ClickRule clicks_;
+  bool changed_ = false;
+  uint16_t held_ = 0;  // the buttons held after the last report
   std::optional<std::pair<int, int>> last_cell_;
   MouseStatus now_{0, 320, 100};
 };

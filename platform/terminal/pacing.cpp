@@ -22,6 +22,13 @@ int64_t WritePacer::Charge(VideoWrite kind, unsigned cells, int64_t now) {
   return busy_until_;
 }
 
+int64_t WritePacer::ChargeWrites(VideoWrite kind, unsigned writes, unsigned cells, int64_t now) {
+  if (!enabled_) return now;
+  if (now - busy_until_ > kSlackUs) busy_until_ = now;
+  busy_until_ += int64_t{cells} * CostUs(kind, 1) + int64_t{writes - cells} * CostUs(kind, 0);
+  return busy_until_;
+}
+
 bool PollGovernor::IdlePoll(int64_t now) {
   if (napping_) {
     if (now - last_ <= kNapMs * 1000 + kGapUs) {

@@ -34,6 +34,9 @@ class WritePacer {
   // Charges a write made at `now`; returns the time at which the emulated PC
   // would have finished it (earlier than now while catching up).
   int64_t Charge(VideoWrite kind, unsigned cells, int64_t now);
+  // Charges a batch of `writes` one-cell writes, `cells` of which landed, as
+  // those writes one after another would have been.
+  int64_t ChargeWrites(VideoWrite kind, unsigned writes, unsigned cells, int64_t now);
   // When the emulated PC is done with the writes so far: the charged time
   // while the clock is within the slack of it, else now.
   int64_t DoneAt(int64_t now) const {

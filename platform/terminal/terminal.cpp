@@ -17,7 +17,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <deque>
 #include <exception>
 #include <new>
 #include <stdexcept>
@@ -26,10 +25,13 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/terminal/burst_pacer.h"
 #include "platform/terminal/cell_style.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
+#include "platform/terminal/paste_decoder.h"
+#include "platform/terminal/signal_list.h"
 #include "platform/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
@@ -47,7 +49,9 @@ namespace {
 // A signal handler can reach nothing but process-wide data, so this one
 // record is global: the self-pipe that hands signals to the wait loop, and
 // what a crash needs to give the terminal back (a restore string built at
-// start-up and the terminal modes saved before the session began).
+// start-up and the terminal modes saved before the session began) and to
+// print the transcript (a copy in UTF-8, made outside the handler; a length
+// of 0 while it is being made, so that a handler never reads half a copy).
 struct SignalRecord {
   int pipe_read = -1;
   int pipe_write = -1;
@@ -57,14 +61,20 @@ struct SignalRecord {
   size_t restore_length = 0;
   struct termios saved_modes {};
   bool have_saved_modes = false;
+  std::array<char, 4096> transcript{};
+  volatile sig_atomic_t transcript_length = 0;
   std::terminate_handler previous_terminate = nullptr;
 };
 SignalRecord g_signal_record;
 
-constexpr std::array<int, 7> kHandedSignals = {SIGINT,  SIGTERM, SIGHUP,  SIGQUIT,
-                                               SIGTSTP, SIGCONT, SIGWINCH};
-constexpr std::array<int, 7> kCrashSignals = {SIGSEGV, SIGBUS,  SIGFPE, SIGILL,
-                                              SIGABRT, SIGTRAP, SIGSYS};
+void WriteFromHandler(const char* data, size_t length) {
+  size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(STDOUT_FILENO, data + done, length - done);
+    if (n <= 0) break;
+    done += static_cast<size_t>(n);
+  }
+}
 
 void OnHandedSignal(int signo) {
   const int saved_errno = errno;
@@ -80,19 +90,18 @@ void OnHandedSignal(int signo) {
 void RestoreTerminalFromHandler() {
   if (!g_signal_record.active) return;
   g_signal_record.active = 0;
-  size_t done = 0;
-  while (done < g_signal_record.restore_length) {
-    const ssize_t n = write(STDOUT_FILENO, g_signal_record.restore.data() + done,
-                            g_signal_record.restore_length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
+  WriteFromHandler(g_signal_record.restore.data(), g_signal_record.restore_length);
   if (g_signal_record.have_saved_modes)
     tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_record.saved_modes);
 }
 
 void OnCrashSignal(int signo) {
+  const bool owned = g_signal_record.active != 0;
   RestoreTerminalFromHandler();
+  // The transcript, as on every other way out; only when the terminal was
+  // ours (not while suspended) and a whole copy of it is at hand.
+  const auto length = static_cast<size_t>(g_signal_record.transcript_length);
+  if (owned && length > 0) WriteFromHandler(g_signal_record.transcript.data(), length);
   // SA_RESETHAND has put the default action back; the signal is delivered
   // again when the handler returns, so the parent sees the crash.
   raise(signo);
@@ -146,9 +155,10 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
-    if (settings.honour_no_color && terminal::NoColourRequested(std::getenv("NO_COLOR")))
-      settings.mono = true;
     video.video_mode = settings.mono ? 7 : 3;
+    // Long file and directory reads service the signals as the key polls
+    // do, so one that ends the program is not held up by a read.
+    dos.SetInterruptHook([this] { ServiceSignals(); });
   }
   ~Impl() override { Close(); }
 
@@ -163,11 +173,13 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
+  void KeepTranscriptForCrash();
+  std::string TranscriptText() const;
 
   // Input.
-  void Pump(int64_t timeout_us);
+  void Pump(int64_t timeout_us, bool polling);
   void PollInput();
-  void Drain();
+  void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
   [[noreturn]] void HangUp();
   void Suspend();
@@ -196,6 +208,7 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void SetPosition(uint16_t x, uint16_t y) override;
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
+  void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
   void OnCursorMove() override { dirty = true; }
 
   TerminalSettings settings;
@@ -208,7 +221,10 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   terminal::PollGovernor governor;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
-  std::deque<KeyEvent> keys;
+  terminal::BurstPacer keys;  // the keyboard buffer
+  terminal::PasteDecoder paste;
+  int paste_start_code = terminal::kPasteStartCode;
+  int paste_end_code = terminal::kPasteEndCode;
 
   // The session.
   SCREEN* screen = nullptr;
@@ -226,6 +242,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   int64_t last_present_us = 0;
   int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
+  bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
+  bool alternate_screen = false;  // the terminal has one (smcup)
+  size_t transcript_kept = 0;     // the transcript's length when last copied for a crash
   int64_t last_pump_us = 0;
   std::vector<std::pair<int, struct sigaction>> saved_actions;
 
@@ -234,7 +253,6 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
   static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
-  static constexpr size_t kKeyLimit = 4096;
 };
 
 // ---- setup and teardown ---------------------------------------------------
@@ -261,23 +279,22 @@ void TerminalMachine::Impl::InstallSignals() {
     }
   }
   saved_actions.clear();
-  struct sigaction sa {};
-  sigemptyset(&sa.sa_mask);
-  sa.sa_handler = OnHandedSignal;
-  sa.sa_flags = SA_RESTART;
-  for (int signo : kHandedSignals) {
-    struct sigaction old {};
-    sigaction(signo, &sa, &old);
-    saved_actions.emplace_back(signo, old);
-  }
+  struct sigaction handed {};
+  sigemptyset(&handed.sa_mask);
+  handed.sa_handler = OnHandedSignal;
+  handed.sa_flags = SA_RESTART;
   struct sigaction crash {};
   sigemptyset(&crash.sa_mask);
   crash.sa_handler = OnCrashSignal;
   crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (int signo : kCrashSignals) {
+  for (const terminal::HandledSignal& h : terminal::HandledSignals()) {
     struct sigaction old {};
-    sigaction(signo, &crash, &old);
-    saved_actions.emplace_back(signo, old);
+    if (sigaction(h.signo, nullptr, &old) != 0) continue;
+    // A signal that whoever started us ignores (nohup, a pipeline that
+    // ignores SIGPIPE) stays ignored: it ends nothing.
+    if (h.role == terminal::SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
+    sigaction(h.signo, h.role == terminal::SignalRole::kCrash ? &crash : &handed, nullptr);
+    saved_actions.emplace_back(h.signo, old);
   }
   g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
 }
@@ -295,6 +312,7 @@ void TerminalMachine::Impl::RemoveSignals() {
 
 void TerminalMachine::Impl::BuildRestoreString() {
   std::string s(kAllMouseOff);
+  s += terminal::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
   const size_t n = std::min(s.size(), g_signal_record.restore.size());
   std::memcpy(g_signal_record.restore.data(), s.data(), n);
@@ -315,6 +333,9 @@ std::string TerminalMachine::Impl::Open() {
   }
   set_term(screen);
   open = true;
+  alternate_screen = !terminal::TerminfoString("smcup").empty();
+  transcript_kept = 0;
+  g_signal_record.transcript_length = 0;
   BuildRestoreString();
   g_signal_record.active = 1;
 
@@ -326,11 +347,14 @@ std::string TerminalMachine::Impl::Open() {
   nodelay(stdscr, TRUE);
   intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
-  if (has_colors()) {
+  // NO_COLOR: the PC's colours are shown as on a terminal without any.
+  const bool colours = has_colors() && !(settings.honour_no_color &&
+                                         terminal::NoColourRequested(std::getenv("NO_COLOR")));
+  if (colours) {
     start_color();
     use_default_colors();
   }
-  depth = terminal::DepthFor(has_colors(), COLORS, COLOR_PAIRS);
+  depth = colours ? terminal::DepthFor(true, COLORS, COLOR_PAIRS) : ColourDepth::kNone;
   pairs_available = COLOR_PAIRS;
   const int pair_count = terminal::PairCount(depth, pairs_available);
   for (int pair = 1; pair <= pair_count; ++pair) {
@@ -339,6 +363,16 @@ std::string TerminalMachine::Impl::Open() {
   }
   for (const terminal::FallbackKey& k : terminal::FallbackKeys())
     if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
+  // The paste markers, under the codes terminfo gives them or codes of ours.
+  auto marker = [](std::string_view seq, int ours) {
+    const std::string sequence(seq);
+    const int known = key_defined(sequence.c_str());
+    if (known > 0) return known;
+    define_key(sequence.c_str(), ours);
+    return ours;
+  };
+  paste_start_code = marker(terminal::kPasteStartMarker, terminal::kPasteStartCode);
+  paste_end_code = marker(terminal::kPasteEndMarker, terminal::kPasteEndCode);
 
   mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
@@ -349,67 +383,106 @@ std::string TerminalMachine::Impl::Open() {
   Repaint();
   // ncurses asks only for button events; motion needs any-event tracking.
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
   video.SetObserver(this);
   return {};
 }
 
 void TerminalMachine::Impl::Close() {
   if (!open) return;
-  video.SetObserver(nullptr);
-  open = false;
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  curs_set(1);
-  endwin();
-  delscreen(screen);
-  screen = nullptr;
-  if (g_signal_record.have_saved_modes)
-    tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  if (suspended) {
+    // Ended while stopped: the shell has the terminal, and it stays as the
+    // suspend left it.
+    video.SetObserver(nullptr);
+    open = false;
+    delscreen(screen);
+    screen = nullptr;
+  } else {
+    // Without an alternate screen the last frame stays on the screen: it
+    // must be the program's last one, with the shell's prompt below it.
+    if (!alternate_screen) Present();
+    video.SetObserver(nullptr);
+    open = false;
+    if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+    WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+    curs_set(1);
+    endwin();
+    if (!alternate_screen) {
+      const int row =
+          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
+    }
+    delscreen(screen);
+    screen = nullptr;
+    if (g_signal_record.have_saved_modes)
+      tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+  }
+  suspended = false;
   g_signal_record.active = 0;
   RemoveSignals();
   mouse_ok = false;
-  keys.clear();
+  keys.Clear();
 }
 
 // ---- input ----------------------------------------------------------------
 
-void TerminalMachine::Impl::ServiceSignals() {
-  if (!g_signal_record.pending) return;
-  g_signal_record.pending = 0;
-  unsigned char buf[64];
-  bool resize = false, repaint = false, suspend = false;
+namespace {
+
+// What the signal pipe holds: the last signal that ends the session (0 if
+// none), and whether a resize, a resume or a suspend came.
+struct PipedSignals {
   int end = 0;
+  bool resize = false, resumed = false, suspend = false;
+};
+
+PipedSignals TakePipedSignals() {
+  PipedSignals p;
+  unsigned char buf[64];
   for (;;) {
     const ssize_t n = read(g_signal_record.pipe_read, buf, sizeof buf);
     if (n <= 0) break;
     for (ssize_t i = 0; i < n; ++i) {
       switch (buf[i]) {
         case SIGWINCH:
-          resize = true;
+          p.resize = true;
           break;
         case SIGCONT:
-          repaint = true;
+          p.resumed = true;
           break;
         case SIGTSTP:
-          suspend = true;
+          p.suspend = true;
           break;
         default:
-          end = buf[i];
+          p.end = buf[i];
           break;
       }
     }
   }
-  if (end != 0) throw SessionEnd{end};
-  if (suspend) Suspend();
-  if (repaint) Repaint();
-  if (resize) CheckSize();
+  return p;
+}
+
+bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
+
+}  // namespace
+
+void TerminalMachine::Impl::ServiceSignals() {
+  if (!g_signal_record.pending) return;
+  g_signal_record.pending = 0;
+  const PipedSignals p = TakePipedSignals();
+  if (p.end != 0) throw SessionEnd{p.end};
+  if (p.suspend) Suspend();
+  if (p.resumed) Repaint();
+  if (p.resize) CheckSize();
 }
 
 void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
   endwin();
   g_signal_record.active = 0;
+  suspended = true;
   struct sigaction dfl {
   }, ours{};
   sigemptyset(&dfl.sa_mask);
@@ -420,71 +493,136 @@ void TerminalMachine::Impl::Suspend() {
   sigaddset(&tstp, SIGTSTP);
   sigprocmask(SIG_UNBLOCK, &tstp, &old);
   raise(SIGTSTP);  // stops here until the shell continues us
+  // Continued. A signal that ends the program may have come with it (the
+  // shell's kill of a stopped job sends SIGTERM, then SIGCONT): the program
+  // ends without touching the terminal, which is no longer ours. Continued
+  // in the background, it stops again until it is in the foreground: only
+  // then is the terminal taken back.
+  for (;;) {
+    const PipedSignals p = TakePipedSignals();
+    if (p.end != 0) {
+      sigprocmask(SIG_SETMASK, &old, nullptr);
+      sigaction(SIGTSTP, &ours, nullptr);
+      throw SessionEnd{p.end};
+    }
+    if (InForeground()) break;
+    raise(SIGTTOU);
+    // An orphaned process group is not stopped: wait for a signal instead.
+    if (!InForeground()) {
+      pollfd fd{g_signal_record.pipe_read, POLLIN, 0};
+      poll(&fd, 1, 100);
+    }
+  }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
+  suspended = false;
   g_signal_record.active = 1;
   reset_prog_mode();
   Repaint();
+  CheckSize();  // it may have changed while we were stopped
+  // The keypad's application mode too, or cursor keys would send their other
+  // sequences until the first key is read.
+  WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
 }
 
-void TerminalMachine::Impl::Drain() {
-  std::vector<terminal::TermInput> burst;
+// Takes everything the terminal has. Several keys from a read that the
+// program made while polling for keys are a burst (terminal/burst_pacer.h),
+// handed over one at a time; a paste's text always is.
+void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool waited) {
+  struct Key {
+    terminal::DecodedKey decoded;
+    bool pasted;
+  };
+  std::vector<Key> got;
+  std::vector<terminal::TermInput> typed;  // outside a paste, decoded together
+  auto flush_typed = [&] {
+    for (const terminal::DecodedKey& d : terminal::DecodeBurst(typed)) got.push_back({d, false});
+    typed.clear();
+  };
   bool any = false;
   for (;;) {
     wint_t wch = 0;
     const int r = wget_wch(stdscr, &wch);
     if (r == ERR) break;
     any = true;
+    const int64_t now = NowUs();
+    const bool in_paste = paste.Active(now);
     if (r == KEY_CODE_YES) {
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
         if (getmouse(&ev) == OK)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
-            mouse.Feed(report);
+            mouse.Feed(report, now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
+      } else if (code == paste_start_code) {
+        flush_typed();
+        paste.Begin(now);
+      } else if (code == paste_end_code) {
+        paste.End();
+      } else if (in_paste) {
+        paste.Other(now);  // a key sequence inside pasted text is no key
       } else {
         std::string name;
         if (code > KEY_MAX && code < terminal::kFallbackCodeBase) {
           const char* n = keyname(code);
           if (n != nullptr) name = n;
         }
-        burst.push_back(terminal::TermInput::Key(code, std::move(name)));
+        typed.push_back(terminal::TermInput::Key(code, std::move(name)));
       }
+    } else if (in_paste) {
+      if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
+        for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
+          got.push_back({d, true});
     } else {
-      burst.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
+      typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
     }
   }
+  flush_typed();
   // A terminal that says it has input and then gives none has gone away.
   if (!any) {
     if (++empty_reads > 50) HangUp();
     return;
   }
   empty_reads = 0;
-  for (const terminal::DecodedKey& d : terminal::DecodeBurst(burst)) {
-    if (d.suspend) {
+  const bool burst =
+      polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+  for (const Key& k : got) {
+    if (k.decoded.suspend) {
       Suspend();
-    } else if (keys.size() < kKeyLimit) {
-      keys.push_back(d.key);
+    } else {
+      keys.Add(k.decoded.key, k.pasted || burst);
     }
   }
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
 // for input or a signal, and takes what came.
-void TerminalMachine::Impl::Pump(int64_t timeout_us) {
+void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
-  timespec ts{};
-  timespec* tsp = nullptr;
-  if (timeout_us >= 0) {
-    ts.tv_sec = static_cast<time_t>(timeout_us / 1'000'000);
-    ts.tv_nsec = static_cast<long>((timeout_us % 1'000'000) * 1000);
-    tsp = &ts;
+  auto poll_for = [&fds](int64_t us) {
+    timespec ts{};
+    timespec* tsp = nullptr;
+    if (us >= 0) {
+      ts.tv_sec = static_cast<time_t>(us / 1'000'000);
+      ts.tv_nsec = static_cast<long>((us % 1'000'000) * 1000);
+      tsp = &ts;
+    }
+    return ppoll(fds.data(), fds.size(), tsp, nullptr);
+  };
+  // Input already there is told from input that comes during the wait: the
+  // first may have been typed while the program was busy.
+  const int64_t since_last_look = NowUs() - last_pump_us;
+  bool waited = false;
+  int n = poll_for(0);
+  if (n == 0 && timeout_us != 0) {
+    n = poll_for(timeout_us);
+    waited = true;
   }
-  const int n = ppoll(fds.data(), fds.size(), tsp, nullptr);
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
     return;
@@ -494,26 +632,30 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us) {
     ServiceSignals();
   }
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-  if (fds[0].revents & POLLIN) Drain();
+  if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
   last_pump_us = NowUs();
 }
 
 void TerminalMachine::Impl::PollInput() {
   const int64_t now = NowUs();
   if (governor.IdlePoll(now)) {
-    Pump(kNapUs);  // a run of idle polls: nap on the terminal, input ends it at once
+    // A run of idle polls: nap on the terminal, input ends it at once, and
+    // so does the next key of a burst falling due.
+    int64_t nap = kNapUs;
+    if (const auto due = keys.NextDueUs()) nap = std::clamp<int64_t>(*due - now, 0, nap);
+    Pump(nap, true);
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
-    Pump(0);
+    Pump(0, true);
   }
 }
 
 bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
   ServiceSignals();
-  if (!keys.empty()) return true;
+  if (keys.Ready(NowUs())) return true;
   PresentIfDirty();
   PollInput();
-  if (keys.empty()) return false;
+  if (!keys.Ready(NowUs())) return false;
   governor.Activity();
   return true;
 }
@@ -521,13 +663,12 @@ bool TerminalMachine::Impl::KeyAvailable() {
 KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   governor.Activity();
-  while (keys.empty()) {
+  while (!keys.Ready(NowUs())) {
     PresentIfDirty();
-    Pump(-1);
+    const auto due = keys.NextDueUs();
+    Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
   }
-  const KeyEvent k = keys.front();
-  keys.pop_front();
-  return k;
+  return keys.Take(NowUs());
 }
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
@@ -539,12 +680,12 @@ void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (settings.fast) {
     // A delay that takes no time is no activity: a loop of delays and key
     // tests (the siren) must still let the key tests nap when nothing comes.
-    Pump(0);
+    Pump(0, false);
     return;
   }
   governor.Activity();
   for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
-    Pump(deadline - now);
+    Pump(deadline - now, false);
     PresentIfDirty();  // a resize or a resume may have asked for a repaint
   }
   pacer.Waited(deadline);
@@ -573,9 +714,10 @@ uint16_t TerminalMachine::Impl::Reset() {
 MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
   ServiceSignals();
-  if (!mouse.has_unread() && keys.empty()) PollInput();
-  if (mouse.has_unread()) governor.Activity();
-  return mouse.Read();
+  if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
+  const int64_t now = NowUs();
+  if (mouse.has_unread(now)) governor.Activity();
+  return mouse.Read(now);
 }
 
 void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosition(x, y); }
@@ -596,6 +738,14 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
   ServiceSignals();
+}
+
+// A batch of one-cell writes: all but the last are charged here, and the last
+// goes the way of every write, which presents and paces as for the others.
+void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  const unsigned last_landed = cells == writes ? 1 : 0;
+  pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
+  OnVideoWrite(kind, last_landed);
 }
 
 void TerminalMachine::Impl::CheckSize() {
@@ -646,9 +796,11 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
+  KeepTranscriptForCrash();
   last_present_us = NowUs();
   dirty = false;
   presented_generation = video.generation();
+  if (settings.on_frame) settings.on_frame(video, last_present_us);
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();
@@ -697,6 +849,31 @@ void TerminalMachine::Impl::Present() {
 
 // ---- the run --------------------------------------------------------------
 
+std::string TerminalMachine::Impl::TranscriptText() const {
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+// The crash handler prints the transcript from a copy made here, whenever
+// the transcript has grown (it only grows, by a few lines).
+void TerminalMachine::Impl::KeepTranscriptForCrash() {
+  if (crt.transcript().size() == transcript_kept) return;
+  transcript_kept = crt.transcript().size();
+  g_signal_record.transcript_length = 0;
+  if (!alternate_screen) return;  // the screen shows it
+  const std::string text = TranscriptText();
+  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
+  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
+  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
+}
+
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
     WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
@@ -734,17 +911,14 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     internal_error = "an exception of unknown type";
     code = kExitInternalError;
   }
+  const bool shown_on_screen = !alternate_screen;
+  // Ended while stopped in the background: writing could stop it again.
+  const bool background = suspended && !InForeground();
   Close();
 
-  // The unit's own text output, seen again on the normal screen.
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
+  // The unit's own text output, seen again on the normal screen (a terminal
+  // without an alternate screen shows it already, in the last frame).
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText();
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);

@@ -16,10 +16,13 @@
 //
 // Run() sets up the terminal, calls the program, and gives the terminal back
 // as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
-// exhaustion, an exception, SIGINT/SIGTERM/SIGHUP/SIGQUIT, a hang-up of the
-// terminal and a crash signal. Then it prints the screen unit's own text
-// output (its transcript: the start-up lines, a fatal message) on the normal
-// screen, as a DOS user saw it again after the program.
+// exhaustion, an exception, any catchable signal that ends a process
+// (terminal/signal_list.h), a hang-up of the terminal and a crash signal.
+// Then it prints the screen unit's own text output (its transcript: the
+// start-up lines, a fatal message) on the normal screen, as a DOS user saw it
+// again after the program; a crash prints it from a copy kept for the
+// purpose. A terminal without an alternate screen keeps the program's last
+// frame instead, with the cursor on the line below the emulated cursor's row.
 //
 // What Run() returns:
 //   the program's result, or the code of its ProgramExit;
@@ -30,11 +33,12 @@
 //     "Runtime error 203: heap overflow." follows the transcript;
 //   kExitInternalError (70) for any other exception: a one-line message on
 //     standard error.
-// On SIGINT, SIGTERM, SIGHUP or SIGQUIT (and on a hang-up, taken as SIGHUP)
-// the program is unwound by an exception of the machine's own (let it pass:
-// do not swallow exceptions with catch (...)), the terminal is restored, the
-// transcript printed, and the signal raised again so that the parent sees
-// it: Run() does not return then.
+// On SIGINT, SIGTERM, SIGHUP, SIGQUIT and every other signal of the list
+// whose role is to end the session (and on a hang-up, taken as SIGHUP; a
+// signal ignored when the program started stays ignored) the program is unwound by an exception of
+// the machine's own (let it pass: do not swallow exceptions with catch (...)), the terminal is
+// restored, the transcript printed, and the signal raised again so that the parent sees it: Run()
+// does not return then.
 //
 // The keyboard: plain keys give their character (ESC 27, Enter 13, Backspace
 // 8, Tab 9, Ctrl-letters 1-26), special keys 0 and then the extended code
@@ -42,12 +46,20 @@
 // F1-F10 59-68, F11/F12 133/134, and the Shift, Ctrl and Alt codes where the
 // terminal reports them). Cyrillic typed on a Russian layout gives its code
 // page 866 letter; a character that code page lacks is dropped. Ctrl-Z
-// suspends the program (the screen is repainted when it resumes). A lone ESC
-// arrives after about 25 ms (the time that tells it from a key sequence).
+// suspends the program (the screen is repainted when it resumes in the
+// foreground; killed while stopped, it ends without touching the terminal).
+// A lone ESC arrives after about 25 ms (the time that tells it from a key
+// sequence). Several keys that come in one read while the program polls for
+// keys, and pasted text (bracketed paste: line breaks are Enter, a tab a
+// blank, control characters dropped), are handed over one at a time, 20 ms
+// after the program took the previous one (terminal/burst_pacer.h), so that
+// no character of them is taken for a special key's extended code.
 //
 // The mouse: function 0 reports a driver when the terminal has mouse
 // support. Terminal motion moves the pointer by 8 driver units per column and
-// per row, the wheel by two rows; function 4 re-centres it. Mouse reports never
+// per row, the wheel by two rows; function 4 re-centres it. A click between
+// two reads of the driver shows as the button held for one read, if that
+// read comes within 250 ms (terminal/click_rule.h). Mouse reports never
 // reach the screen unit's key test or key read.
 //
 // Timing: frames are presented on a 70 Hz refresh clock while the program
@@ -62,6 +74,7 @@
 // The Platform that platform() returns may be used only inside Run().
 #pragma once
 
+#include <cstdint>
 #include <functional>
 #include <memory>
 #include <string>
@@ -80,12 +93,18 @@ struct TerminalSettings {
   // BIOS video mode 7: video memory at B000h, the attributes shown as a
   // monochrome adapter shows them (bright, underlined, reverse, blinking).
   bool mono = false;
-  // The machine also chooses mode 7 when the NO_COLOR environment variable is
-  // set and not empty; this check lives here, in the constructor (the
-  // command line only sets `mono`). False ignores NO_COLOR.
+  // When the NO_COLOR environment variable is set and not empty, the colours
+  // are shown by text attributes alone, as on a terminal without colours
+  // (terminal/colourless_style.h); the emulated PC keeps its colour adapter
+  // (video mode 3). False ignores NO_COLOR.
   bool honour_no_color = true;
   // The name at the start of the machine's one-line messages.
   std::string program_name = "vpdemo";
+  // Told of every frame the machine presents, with the time of a monotonic
+  // clock in microseconds: the emulated screen, whatever the terminal's size
+  // (also while the terminal is too small to show it). vpdemo --cast records
+  // the session here.
+  std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame = nullptr;
 };
 
 class TerminalMachine {
@@ -106,7 +125,7 @@ class TerminalMachine {
   ScreenUnit& crt();
   VideoAdapter& video();
   Dos& dos();
-  // The settings in force (mono already includes NO_COLOR).
+  // The settings in force.
   const TerminalSettings& settings() const;
 
   // Why this process cannot run in a terminal: standard input or output is

@@ -59,7 +59,7 @@ TEST(EditorCommand, ShowsTheTextAndMovesBetweenItsTenLines) {
     Type(m, {Special(kPgUp), {'Y'}, Special(kLeft), Special(kLeft), {'X'}, {kEsc}});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     EXPECT_EQ(HighlightedMainItem(m), 3);
     const auto& text = s.program().editor_text();
     EXPECT_EQ(text[0], "A");

@@ -1,6 +1,7 @@
 // The ФАЙЛЫ command through the main menu, on folders made for each test.
 #include <gtest/gtest.h>
 
+#include <cstdint>
 #include <cstdio>
 
 #include "scenario.h"
@@ -54,9 +55,20 @@ TEST(FileItemText, NamePaddedThenTheSize) {
       {{0, 5, "A.TXT"}, "A.TXT         size > 5           "},
       {{0, 0, "LONGNAME.EXT"}, "LONGNAME.EXT  size > 0           "},
       {{0, 3221225472, "BIG.DAT"}, "BIG.DAT       size > 3221225472  "},
+      // Up to 12 digits in bytes; beyond, the smallest unit (1024-based,
+      // rounded down) whose number fits the 12 places.
+      {{0, 999999999999, "A"}, "A             size > 999999999999"},
+      {{0, 1000000000000, "A"}, "A             size > 976562500K  "},
+      {{0, 100000000000000, "SPARSE.IMG"}, "SPARSE.IMG    size > 97656250000K"},
+      {{0, 102399999999999, "A"}, "A             size > 99999999999K"},
+      {{0, 102400000000000, "A"}, "A             size > 97656250M   "},
+      {{0, 1LL << 50, "A"}, "A             size > 1073741824M "},
+      {{0, 999999999999999999, "LONGNAME.EXT"}, "LONGNAME.EXT  size > 931322574G  "},
+      {{0, INT64_MAX, "LONGNAME.EXT"}, "LONGNAME.EXT  size > 8589934591G "},
   };
   for (const Case& c : cases) {
-    EXPECT_EQ(DemoProgram::FileItemText(c.entry), c.text) << c.entry.name;
+    EXPECT_EQ(DemoProgram::FileItemText(c.entry), c.text) << c.entry.size;
+    EXPECT_EQ(DemoProgram::FileItemText(c.entry).size(), 33u) << c.entry.size;
   }
 }
 
@@ -107,7 +119,7 @@ TEST(FilesCommand, FifteenFilesMakeTwoPagesTurnedByPgUpAndPgDn) {
     Type(m, {Special(kDel), {kEnter}});  // Del does nothing; Enter ends the list
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEsc}});
   });
   s.Choose(kExitCommand);
@@ -267,7 +279,7 @@ TEST(FilesCommand, EmptyFolderGivesANoticeAndAnyKeyReturns) {
     Type(m, {Special(kPgUp)});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEsc}});
   });
   s.Choose(kExitCommand);

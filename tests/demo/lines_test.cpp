@@ -91,7 +91,7 @@ TEST(LinesCommand, LinesJoinAndTheScreenComesBack) {
     Type(m, {{kEsc}});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);  // hint lines included
+    EXPECT_EQ(Capture(m), before);  // hint lines included
     EXPECT_EQ(HighlightedMainItem(m), 2);
     Type(m, {{kEnter}});
   });

@@ -45,12 +45,9 @@ void TypeRepeated(HeadlessMachine& m, Key key, int times) {
 }
 
 ScreenImage Capture(const HeadlessMachine& m) {
-  ScreenImage img;
-  for (int row = 1; row <= 25; ++row)
-    for (int col = 1; col <= 80; ++col) {
-      img.chars += static_cast<char>(m.Char(col, row));
-      img.attrs.push_back(m.Attr(col, row));
-    }
+  ScreenImage img = m.Snapshot();
+  img.cursor_col = img.cursor_row = 0;
+  img.cursor_visible = false;
   return img;
 }
 

@@ -19,6 +19,7 @@
 #include "platform/cp866.h"
 #include "platform/headless.h"
 #include "platform/keys.h"
+#include "platform/screen_export.h"
 
 namespace vp::demo::testing {
 
@@ -40,12 +41,9 @@ void Type(HeadlessMachine& m, const std::vector<Key>& keys);
 void Type(HeadlessMachine& m, std::initializer_list<Key> keys);
 void TypeRepeated(HeadlessMachine& m, Key key, int times);
 
-// The whole screen, characters and attributes, for exact comparisons.
-struct ScreenImage {
-  std::string chars;
-  std::vector<uint8_t> attrs;
-  friend bool operator==(const ScreenImage&, const ScreenImage&) = default;
-};
+// The whole screen, characters and attributes (the cursor left out), for
+// exact comparisons; a failing EXPECT_EQ prints both screens in colour.
+using ScreenImage = platform::ScreenSnapshot;
 ScreenImage Capture(const HeadlessMachine& m);
 
 // The main menu item (1..8) shown highlighted, or 0 when none is.

@@ -2,6 +2,10 @@
 // exit command, run through the whole program on the headless machine.
 #include <gtest/gtest.h>
 
+#include <string>
+#include <tuple>
+#include <vector>
+
 #include "scenario.h"
 
 namespace vp::demo::testing {
@@ -93,7 +97,7 @@ TEST(Startup, WindowShowTakesItsTimeWhateverIsTyped) {
   busy.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(m.now_ms(), 21580u);
     EXPECT_EQ(m.keys_pending(), 0u);  // the main menu took them
-    EXPECT_TRUE(Capture(m) == quiet_screen);
+    EXPECT_EQ(Capture(m), quiet_screen);
     Type(m, {{kEnter}});
   });
   busy.Choose(kExitCommand);
@@ -112,13 +116,13 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
   s.Then([&](HeadlessMachine& m) {
     // 50 ms for the typed Enter, then the show.
     EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     EXPECT_EQ(s.program().windows().windows_in_slot(2), 1u);
     EXPECT_EQ(HighlightedMainItem(m), 1);
     Type(m, {{kEnter}});  // and once more
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEnter}});
   });
   // Windows travelling over the title screen and the notice box leave both
@@ -130,7 +134,7 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
   });
   s.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEnter}});
   });
   s.Choose(kExitCommand);
@@ -200,6 +204,104 @@ TEST(ExitCommand, ImplodesBothWindowsAndLeavesTheStartupLines) {
   EXPECT_EQ(s.program().windows().windows_in_slot(1), 0u);
   EXPECT_EQ(s.program().windows().windows_in_slot(2), 0u);
   EXPECT_EQ(s.program().windows().windows_in_slot(31), 1u);  // never closed
+}
+
+// What a start-up leaves behind when the main menu first waits: the screen,
+// the text window and cursor, the window slots (how many windows, the top
+// one), the menus and DEF's settings; then the screen after the same keys.
+struct StartState {
+  ScreenImage screen, after_keys;
+  platform::TextWindowEdges edges;
+  uint8_t cursor_col = 0, cursor_row = 0;
+  std::vector<std::vector<WindowRecord>> slots;
+  uint8_t slot = 0, attr = 0;
+  std::vector<std::vector<MenuItem>> menus;
+  uint8_t menu = 0;
+  bool mouse = false;
+  std::string context;
+  uint8_t demo_mode = 0;
+  uint64_t menu_ms = 0;  // when the main menu first waited
+};
+
+StartState StartUp(bool show) {
+  Scenario s;
+  if (!show) s.program().StartWithoutShowForTesting();
+  StartState st;
+  s.Then([&](HeadlessMachine& m) {
+    DemoProgram& p = s.program();
+    st.screen = Capture(m);
+    st.menu_ms = m.now_ms();
+    st.edges = m.crt().Edges();
+    st.cursor_col = m.video().cursor_col();
+    st.cursor_row = m.video().cursor_row();
+    st.slot = p.windows().current_slot();
+    st.attr = p.windows().attr();
+    for (uint8_t slot = 1; slot <= kSlotCount; ++slot) {
+      // How many windows the slot holds, and its top one.
+      st.slots.emplace_back(p.windows().windows_in_slot(slot));
+      p.windows().SelectWindow(slot);
+      if (const WindowRecord* win = p.windows().current()) st.slots.back().back() = *win;
+    }
+    p.windows().SelectWindow(st.slot);
+    for (uint8_t menu = 1; menu <= kMenuCount; ++menu) st.menus.push_back(p.menus().items(menu));
+    st.menu = p.menus().current_menu();
+    st.mouse = p.def().mouse_present();
+    st.context = p.def().context_text();
+    st.demo_mode = p.def().demo_mode;
+    Type(m, {Special(kRight), Special(kRight), Special(kLeft), {kEnter}});  // ЛИНИИ
+  });
+  s.Then([&](HeadlessMachine& m) {
+    st.after_keys = Capture(m);
+    Type(m, {{kEsc}});
+  });
+  s.Then([&](HeadlessMachine& m) { Type(m, {{kEsc}}); });
+  s.Choose(kExitCommand);
+  EXPECT_EQ(s.Run(), 0);
+  return st;
+}
+
+bool SameWindows(const std::vector<WindowRecord>& a, const std::vector<WindowRecord>& b) {
+  auto key = [](const WindowRecord& w) {
+    return std::tie(w.paper, w.ink, w.x1, w.y1, w.x2, w.y2, w.background, w.content, w.width,
+                    w.height, w.shadow, w.shadow_paper, w.shadow_ink, w.shadow_attr);
+  };
+  if (a.size() != b.size()) return false;
+  for (size_t i = 0; i < a.size(); ++i)
+    if (key(a[i]) != key(b[i])) return false;
+  return true;
+}
+
+TEST(Startup, WithoutTheWindowShowTheProgramStartsTheSame) {
+  const StartState shown = StartUp(true), skipped = StartUp(false);
+  EXPECT_TRUE(shown.screen == skipped.screen);
+  EXPECT_EQ(shown.edges.left, skipped.edges.left);
+  EXPECT_EQ(shown.edges.top, skipped.edges.top);
+  EXPECT_EQ(shown.edges.right, skipped.edges.right);
+  EXPECT_EQ(shown.edges.bottom, skipped.edges.bottom);
+  EXPECT_EQ(shown.cursor_col, skipped.cursor_col);
+  EXPECT_EQ(shown.cursor_row, skipped.cursor_row);
+  ASSERT_EQ(shown.slots.size(), skipped.slots.size());
+  for (size_t i = 0; i < shown.slots.size(); ++i)
+    EXPECT_TRUE(SameWindows(shown.slots[i], skipped.slots[i])) << "slot " << i + 1;
+  EXPECT_EQ(shown.slot, skipped.slot);
+  EXPECT_EQ(shown.attr, skipped.attr);
+  ASSERT_EQ(shown.menus.size(), skipped.menus.size());
+  for (size_t i = 0; i < shown.menus.size(); ++i) {
+    ASSERT_EQ(shown.menus[i].size(), skipped.menus[i].size()) << "menu " << i + 1;
+    for (size_t k = 0; k < shown.menus[i].size(); ++k) {
+      const MenuItem &a = shown.menus[i][k], &b = skipped.menus[i][k];
+      EXPECT_EQ(std::tie(a.highlight_paper, a.orientation, a.column, a.row, a.text),
+                std::tie(b.highlight_paper, b.orientation, b.column, b.row, b.text));
+    }
+  }
+  EXPECT_EQ(shown.menu, skipped.menu);
+  EXPECT_EQ(shown.mouse, skipped.mouse);
+  EXPECT_EQ(shown.context, skipped.context);
+  EXPECT_EQ(shown.demo_mode, skipped.demo_mode);
+  EXPECT_TRUE(shown.after_keys == skipped.after_keys) << "the same keys, the same screen";
+  EXPECT_FALSE(shown.slots[1].empty());  // the main menu's window
+  EXPECT_EQ(shown.menu_ms, kStartupShowMs);
+  EXPECT_LT(skipped.menu_ms, 1000u) << "no show, none of its waits";
 }
 
 }  // namespace

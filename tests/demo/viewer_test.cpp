@@ -168,7 +168,7 @@ TEST(DocumentViewer, EscEndsItAndEverythingIsPutBack) {
     Type(m, {{kEsc}});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_TRUE(Capture(m) == before);
+    EXPECT_EQ(Capture(m), before);
     Type(m, {{kEsc}});
   });
   s.Choose(kExitCommand);

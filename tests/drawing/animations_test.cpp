@@ -1,5 +1,8 @@
 // The explode and implode animations: their rings, the order of their writes
 // and the state they leave.
+#include <array>
+#include <cstring>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -79,6 +82,10 @@ INSTANTIATE_TEST_SUITE_P(
                       CentreCase{9, 2, 1, 1, 9, 2}, CentreCase{1, 1, 1, 1, 1, 1}));
 
 TEST_F(AnimationTest, ExplodeWithoutFrameRevealsTheImageRingByRing) {
+  // With snow checking every cell is a write of its own, so the order of the
+  // cells within a side shows too; without it a side is one batch (see
+  // SnowCheckingChangesNeitherScreensNorWrites).
+  pc.crt().check_snow = 1;
   FillScreen('.', 7);
   w.OpenWindow(21, 6, 61, 11, 1, 14);  // 41 x 6
   FillContentPattern();
@@ -189,6 +196,135 @@ TEST_F(AnimationTest, ImplodeDrawsEachRingAndPutsTheBackgroundBack) {
   n += FrameWrites(3, 3, 8, 3, false);  // the middle row from the background
   EXPECT_EQ(rec.writes(), n);
   EXPECT_EQ(ScreenBytes(), background);
+}
+
+// Counts the writes the video observer hears of and keeps each screen it sees.
+class WriteLog : public platform::VideoObserver {
+ public:
+  explicit WriteLog(platform::VideoAdapter& video) : video_(video) { video_.SetObserver(this); }
+  ~WriteLog() override { video_.SetObserver(nullptr); }
+  WriteLog(const WriteLog&) = delete;
+  WriteLog& operator=(const WriteLog&) = delete;
+
+  void OnVideoWrite(platform::VideoWrite kind, unsigned cells) override {
+    OnVideoWrites(kind, 1, cells);
+  }
+  void OnVideoWrites(platform::VideoWrite kind, unsigned writes, unsigned cells) override {
+    const auto k = static_cast<size_t>(kind);
+    writes_[k] += writes;
+    cells_[k] += cells;
+    std::array<uint8_t, 4000> now{};
+    std::memcpy(now.data(), video_.Active(), now.size());
+    if (screens.empty() || screens.back() != now) screens.push_back(now);
+  }
+  void OnCursorMove() override { ++cursor_moves; }
+
+  std::array<unsigned long, 3> writes_{}, cells_{};
+  unsigned long cursor_moves = 0;
+  std::vector<std::array<uint8_t, 4000>> screens;
+
+ private:
+  platform::VideoAdapter& video_;
+};
+
+// True when every screen of `part` comes in `whole` too, in the same order.
+bool InOrderWithin(const std::vector<std::array<uint8_t, 4000>>& part,
+                   const std::vector<std::array<uint8_t, 4000>>& whole) {
+  size_t at = 0;
+  for (const auto& screen : part) {
+    while (at < whole.size() && whole[at] != screen) ++at;
+    if (at == whole.size()) return false;
+    ++at;
+  }
+  return true;
+}
+
+// With snow checking off the windows' rows are copied straight to the screen,
+// and each side of an animation's ring and each column of a redraw is stored
+// in one pass; with it on every cell goes its own way. Both must leave the same screens and buffers
+// and tell the observer of the same writes.
+TEST(AnimationPaths, SnowCheckingChangesNeitherScreensNorWrites) {
+  struct Run {
+    platform::HeadlessMachine pc;
+    Vendaris w{pc.platform()};
+    std::unique_ptr<WriteLog> log;
+    std::vector<std::vector<Cell>> buffers;
+
+    explicit Run(uint8_t snow) {
+      pc.crt().check_snow = snow;
+      uint8_t* mem = pc.video().Active();
+      for (int i = 0; i < 2000; ++i) {
+        mem[2 * i] = static_cast<uint8_t>('a' + i % 26);
+        mem[2 * i + 1] = static_cast<uint8_t>(16 + i % 7);
+      }
+      log = std::make_unique<WriteLog>(pc.video());
+      auto fill = [&](uint8_t seed) {
+        WindowRecord* win = w.current();
+        for (int row = 1; row <= win->height; ++row)
+          for (int col = 1; col <= win->width; ++col)
+            w.PutCell(static_cast<uint8_t>(col), static_cast<uint8_t>(row),
+                      static_cast<uint8_t>('0' + (col * seed + 3 * row) % 40),
+                      static_cast<uint8_t>(0x30 + (col + row + seed) % 5));
+      };
+      w.SelectWindow(1);
+      w.OpenWindow(1, 1, 80, 25, 3, 1);
+      fill(1);
+      ExplodeWindow(w, 0);
+      w.SelectWindow(2);
+      w.OpenWindow(10, 10, 50, 15, 2, 5);
+      fill(2);
+      DrawFrame(w, 1, 1, 40, 5, 1, 196);
+      SetShadow(w, 0, 15);
+      ExplodeWindow(w, 0);
+      for (int step = 1; step <= 12; ++step)
+        w.MoveWindow(static_cast<uint8_t>(10 + 3 * step), static_cast<uint8_t>(10 - step % 9));
+      w.MoveWindow(79, 1);  // refused: off the screen
+      w.OpenWindow(5, 3, 14, 7, 4, 15);
+      fill(3);
+      ExplodeWindow(w, 205);
+      w.ShowText(8, 4, "cut at the edge");
+      w.RefreshWindow(2);
+      w.HideWindow();
+      w.ShowWindow();
+      ImplodeWindow(w, 32);
+      w.OpenWindow(30, 12, 31, 20, 1, 14);  // two columns: no growth
+      ExplodeWindow(w, 196);
+      ImplodeWindow(w, 196);
+      w.SelectWindow(3);
+      w.OpenWindow(1, 1, 80, 25, 1, 15);
+      fill(4);
+      w.ShowWindow();
+      pc.crt().Window(30, 5, 60, 20);  // a text window that cuts the redraw
+      w.RefreshWindow(0);
+      ImplodeWindow(w, 205);
+      w.SelectWindow(2);
+      w.RemoveWindow();
+      w.SelectWindow(1);
+      ImplodeWindow(w, 196);
+      for (uint8_t slot = 1; slot <= 3; ++slot) {
+        w.SelectWindow(slot);
+        if (WindowRecord* win = w.current()) {
+          buffers.push_back(win->content);
+          buffers.push_back(win->background);
+        }
+      }
+    }
+  };
+  Run plain(0), checked(1);
+  EXPECT_TRUE(plain.pc.Screen() == checked.pc.Screen());
+  EXPECT_EQ(std::memcmp(plain.pc.video().Active(), checked.pc.video().Active(), 4000), 0);
+  EXPECT_EQ(plain.buffers, checked.buffers);
+  EXPECT_EQ(plain.pc.video().write_calls(), checked.pc.video().write_calls());
+  EXPECT_EQ(plain.log->writes_, checked.log->writes_);
+  EXPECT_EQ(plain.log->cells_, checked.log->cells_);
+  EXPECT_EQ(plain.log->cursor_moves, checked.log->cursor_moves);
+  EXPECT_GT(plain.log->writes_[static_cast<size_t>(platform::VideoWrite::Positioned)], 4000u);
+  // Fewer screens are seen without snow checking (a side at a time), but
+  // every one of them is seen with it too, in the same order.
+  EXPECT_LT(plain.log->screens.size(), checked.log->screens.size());
+  EXPECT_TRUE(InOrderWithin(plain.log->screens, checked.log->screens));
+  EXPECT_GT(checked.pc.video().port_reads(), 0u);
+  EXPECT_EQ(plain.pc.video().port_reads(), 0u);
 }
 
 struct ImplodeCase {

@@ -8,6 +8,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <cstdlib>
 #include <fstream>
 #include <string>
@@ -165,7 +166,40 @@ TEST_F(DosTest, LongCurrentDirectoryWithCharactersCp866LacksIsSearchedWhole) {
   EXPECT_EQ(Search(cwd + "\\*.*", 0x2F), std::vector<std::string>{"found.txt/32/3"});
   // A pattern without a directory searches the current one too.
   EXPECT_EQ(Search("*.TXT", 0x2F), std::vector<std::string>{"found.txt/32/3"});
-  EXPECT_EQ(dos_.NativePath(cwd + "\\found.txt"), deep / "found.txt");
+  // Named from the current directory, which it is in.
+  EXPECT_EQ(dos_.NativePath(cwd + "\\found.txt"), fs::path("found.txt"));
+}
+
+TEST_F(DosTest, CurrentDirectoryDeeperThanThePathLimitIsListed) {
+  // 24 folders of 200 characters: the whole path is longer than PATH_MAX,
+  // so only a relative name can open the folder. Made and removed by
+  // relative steps for the same reason.
+  const std::string step(200, 'd');
+  constexpr int kDepth = 24;
+  fs::current_path(root_);
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::mkdir(step.c_str(), 0700), 0);
+    ASSERT_EQ(::chdir(step.c_str()), 0);
+  }
+  Touch("B.TXT", "bb");
+  Touch("A.TXT", "a");
+  const std::string cwd = dos_.CurrentDirectory(0);
+  EXPECT_GT(cwd.size(), size_t{PATH_MAX});
+  EXPECT_EQ(Search(cwd + "\\*.*", 0x2F), (std::vector<std::string>{"A.TXT/32/1", "B.TXT/32/2"}));
+  EXPECT_EQ(Search("*.*", 0x2F), (std::vector<std::string>{"A.TXT/32/1", "B.TXT/32/2"}));
+  std::string line;
+  TextFile f;
+  ASSERT_EQ(f.Open(dos_.NativePath(cwd + "\\b.txt")), kDosOk);
+  EXPECT_EQ(f.ReadLine(line), kDosOk);
+  EXPECT_EQ(line, "bb");
+  f.Close();
+
+  ::unlink("A.TXT");
+  ::unlink("B.TXT");
+  for (int i = 0; i < kDepth; ++i) {
+    ASSERT_EQ(::chdir(".."), 0);
+    ASSERT_EQ(::rmdir(step.c_str()), 0);
+  }
 }
 
 TEST_F(DosTest, NativePathTakesBackslashesDrivesAndAnyLetterCase) {
@@ -221,6 +255,9 @@ TEST_F(DosTest, TextLinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
       {"", {}},
       // A CR LF split by the read buffer, and a line longer than 255.
       {x4095 + "\r\nnext", {std::string(255, 'x'), "next"}},
+      // A line of 200 read in two pieces, the buffer's end in its middle.
+      {std::string(4000, 'p') + "\n" + std::string(200, 'q') + "\nend",
+       {std::string(255, 'p'), std::string(200, 'q'), "end"}},
   };
   for (const Case& c : cases) {
     const fs::path p = Touch(root_ / "t.txt", c.bytes);
@@ -260,6 +297,42 @@ TEST_F(DosTest, TextOpenRefusesWhatIsNotARegularFile) {
   int err = kDosOk;
   EXPECT_TRUE(closed.Eof(err));
   EXPECT_EQ(err, kDosFileNotOpen);
+}
+
+TEST_F(DosTest, LongReadsCallTheInterruptHookAndItMayEndThem) {
+  // A line of 1 MiB is skipped past its first 255 characters block by
+  // block, with the hook called between blocks.
+  Touch(root_ / "long.txt", std::string(1 << 20, 'x') + "\r\nnext\r\n");
+  int calls = 0;
+  TextFile f;
+  ASSERT_EQ(f.Open(root_ / "long.txt", [&] { ++calls; }), kDosOk);
+  std::string line;
+  EXPECT_EQ(f.ReadLine(line), kDosOk);
+  EXPECT_EQ(line, std::string(255, 'x'));
+  EXPECT_GE(calls, (1 << 20) / 4096);
+  EXPECT_EQ(f.ReadLine(line), kDosOk);
+  EXPECT_EQ(line, "next");
+
+  // A hook that throws (a signal that ends the program) stops the read.
+  struct Stop {};
+  int left = 10;
+  ASSERT_EQ(f.Open(root_ / "long.txt",
+                   [&] {
+                     if (--left == 0) throw Stop{};
+                   }),
+            kDosOk);
+  EXPECT_THROW(f.ReadLine(line), Stop);
+  EXPECT_EQ(left, 0);
+
+  // The directory reads call the platform's hook too.
+  for (int i = 0; i < 1000; ++i) Touch(root_ / ("f" + std::to_string(i)));
+  calls = 0;
+  dos_.SetInterruptHook([&] { ++calls; });
+  EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F).size(), 1001u);
+  EXPECT_GE(calls, 3);
+  dos_.SetInterruptHook([] { throw Stop{}; });
+  SearchRec rec;
+  EXPECT_THROW(dos_.FindFirst(Cp(root_) + "\\*.*", 0x2F, rec), Stop);
 }
 
 TEST_F(DosTest, AnInjectedErrorFailsTheNextReadOnly) {

@@ -4,7 +4,9 @@
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <stdlib.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <algorithm>
@@ -247,11 +249,115 @@ TEST_F(FilePrinterTest, CommandIsStartedAgainOnceItCanRead) {
     ASSERT_TRUE(Eventually([&] { return printer.Status(0) == 8; }));
     WriteAll(flag, "");
     EXPECT_EQ(printer.Status(0), 8);  // still the same condition
-    clock_.Pass(FilePrinter::kRetryInterval);
+    clock_.Pass(FilePrinter::kCommandRest);
     EXPECT_EQ(printer.Status(0), 144);
     EXPECT_EQ(printer.Print(0, 'X'), 144);
   }
   EXPECT_EQ(ReadAll(out), "X");
+}
+
+TEST_F(FilePrinterTest, CommandThatCannotReadFailsWhileCallsKeepComing) {
+  // Each start of the command leaves a line in the log, and none reads:
+  // one exits at once, one closes its input and lives on, one does not exist.
+  const fs::path log = dir_ / "starts";
+  const std::string note = "echo >> '" + log.string() + "'; ";
+  const std::string targets[] = {
+      "|" + note + "false",
+      "|" + note + "exec 0<&-; sleep 1",
+      "|" + note + "vp-no-such-command-here",
+  };
+  for (const std::string& target : targets) {
+    SCOPED_TRACE(target);
+    fs::remove(log);
+    const auto starts = [&] {
+      const std::string lines = ReadAll(log);
+      return std::count(lines.begin(), lines.end(), '\n');
+    };
+    FilePrinter printer(To(target), clock_.Fn());
+    ASSERT_TRUE(Eventually([&] { return printer.Status(0) == 8 && starts() == 1; }));
+    // A status window polling for ESC: calls come all the time, for many
+    // retry intervals, and the failure stands without a new start.
+    for (int i = 0; i < 12; ++i) {
+      clock_.Pass(FilePrinter::kCommandRest / 4);
+      EXPECT_EQ(printer.Status(0), 8);
+      EXPECT_EQ(printer.Print(0, 'A'), 9);
+    }
+    clock_.Pass(FilePrinter::kCommandRest - std::chrono::milliseconds(1));
+    EXPECT_EQ(printer.Status(0), 8) << "a pause just short of the rest";
+    std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    EXPECT_EQ(starts(), 1);
+    // The printer left alone for the rest: the next call starts it anew.
+    clock_.Pass(FilePrinter::kCommandRest);
+    printer.Status(0);
+    EXPECT_TRUE(Eventually([&] { return starts() == 2; }));
+    EXPECT_TRUE(Eventually([&] { return printer.Status(0) == 8; }));
+  }
+}
+
+TEST_F(FilePrinterTest, FileDeletedOrReplacedUnderThePrinterIsOpenedAnew) {
+  const fs::path file = dir_ / "LPT1.TXT";
+  const fs::path moved = dir_ / "moved.txt";
+  struct Case {
+    const char* what;
+    std::function<void()> change;
+  } cases[] = {
+      {"deleted", [&] { fs::remove(file); }},
+      {"renamed", [&] { fs::rename(file, moved); }},
+      {"replaced",
+       [&] {
+         WriteAll(moved, "new:");
+         fs::rename(moved, file);
+       }},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    fs::remove(file);
+    fs::remove(moved);
+    FilePrinter printer(To(file.string(), PrinterEncoding::kCp866), clock_.Fn());
+    PrintAll(printer, "A");
+    c.change();
+    // The name is looked at only now and then, not for every character.
+    clock_.Pass(FilePrinter::kRetryInterval - std::chrono::milliseconds(1));
+    PrintAll(printer, "B");
+    clock_.Pass(std::chrono::milliseconds(1));
+    PrintAll(printer, "C");
+    EXPECT_EQ(ReadAll(file), std::string(c.what) == "replaced" ? "new:C" : "C");
+    if (std::string(c.what) == "renamed") {
+      EXPECT_EQ(ReadAll(moved), "AB");
+    }
+  }
+  // Left in place, the file is simply appended to.
+  fs::remove(file);
+  FilePrinter printer(To(file.string(), PrinterEncoding::kCp866), clock_.Fn());
+  for (const char ch : std::string("xyz")) {
+    PrintAll(printer, std::string(1, ch));
+    clock_.Pass(FilePrinter::kRetryInterval);
+  }
+  EXPECT_EQ(ReadAll(file), "xyz");
+}
+
+TEST_F(FilePrinterTest, FileSizeLimitIsAFullDiskAndNoSignal) {
+  // Run in a child: the limit and a stray SIGXFSZ (its default action ends
+  // the process with a core) must not touch the test runner.
+  const fs::path file = dir_ / "out.txt";
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    const rlimit limit{3, 3};
+    setrlimit(RLIMIT_FSIZE, &limit);
+    FilePrinter printer(To(file.string(), PrinterEncoding::kCp866), clock_.Fn());
+    bool ok = printer.Print(0, 'A') == 144 && printer.Print(0, 'B') == 144 &&
+              printer.Print(0, 'C') == 144;
+    ok = ok && printer.Print(0, 'D') == 57 && printer.Status(0) == 56;
+    sigset_t pending;
+    sigpending(&pending);
+    ok = ok && sigismember(&pending, SIGXFSZ) == 0;
+    _exit(ok ? 0 : 1);
+  }
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  EXPECT_EQ(ReadAll(file), "ABC");
 }
 
 TEST(PrinterSettingsTest, ValuesAreCheckedBeforeUse) {

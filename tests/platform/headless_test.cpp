@@ -257,6 +257,30 @@ TEST(HeadlessScreen, CursorIsSeenOnlyOnTheScreen) {
   EXPECT_FALSE(m.CursorVisible());
 }
 
+TEST(HeadlessRecording, WritesAreChargedOnlyWhenAskedAndTheWatcherSeesEach) {
+  HeadlessMachine m;
+  int told = 0;
+  uint64_t last_us = 0;
+  m.OnVideoChange([&](const HeadlessMachine& machine) {
+    ++told;
+    last_us = machine.now_us();
+  });
+  m.video().NoteWrite(VideoWrite::Positioned, 80);
+  EXPECT_EQ(m.now_us(), 0u);  // not charged yet
+  m.ChargeVideoWrites(true);
+  m.video().NoteWrite(VideoWrite::Positioned, 10);  // 50 + 15 us
+  EXPECT_EQ(m.now_us(), 65u);
+  m.video().NoteWrite(VideoWrite::Block, 2000);  // 10 + 300 us
+  m.video().NoteWrite(VideoWrite::Text, 2);      // like a positioned write: 53 us
+  EXPECT_EQ(m.now_us(), 428u);
+  EXPECT_EQ(last_us, 428u);
+  for (int i = 0; i < 2000; ++i) m.video().NoteWrite(VideoWrite::Positioned, 0);
+  EXPECT_EQ(m.now_ms(), 100u);  // whole milliseconds reach the clock
+  EXPECT_EQ(m.now_us(), 100'428u);
+  m.video().SetCursorPosition(0, 1, 1);
+  EXPECT_EQ(told, 2005);
+}
+
 TEST(HeadlessMachines, TwoMachinesShareNothing) {
   HeadlessMachine a, b;
   a.crt().Window(5, 5, 10, 10);

@@ -11,6 +11,7 @@
 #include <unistd.h>
 
 #include <chrono>
+#include <fstream>
 #include <map>
 #include <sstream>
 #include <string>
@@ -231,7 +232,8 @@ TEST_F(TerminalFaults, HostileFileNamesNeverReachTheTerminalRaw) {
             std::string::npos)
       << "the terminal was reset";
   EXPECT_EQ(out.find("\x1b[6n"), std::string::npos);
-  EXPECT_EQ(out.find("\x1b[?2004h"), std::string::npos);
+  // Bracketed paste is the program's own, asked for once at start-up.
+  EXPECT_EQ(out.find("\x1b[?2004h", list_from), std::string::npos);
   EXPECT_EQ(out.find('\x07'), std::string::npos) << "the bell rang";
   for (size_t i = 0; i + 1 < out.size(); ++i) {
     const auto b = static_cast<uint8_t>(out[i]);
@@ -281,6 +283,85 @@ TEST_F(TerminalFaults, RecordingOntoAFullDiskEndsWithItsMessage) {
   const std::string& out = s.output();
   EXPECT_EQ(GivenBack(out), "");
   // The message is seen again on the normal screen, after the program.
+  const size_t leave = out.rfind(kRmcup);
+  ASSERT_NE(leave, std::string::npos);
+  EXPECT_NE(out.find("Ошибка записи демонстрационного файла", leave), std::string::npos)
+      << out.substr(leave);
+  EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
+}
+
+TEST_F(TerminalFaults, SignalEndsAReadThroughAGiantLine) {
+  // A document of one line 256 GiB long (a sparse file): the viewer reads
+  // through it to skip the rest of the line, which takes minutes.
+  dir_.Write("VENDARIS.DOC", "");
+  ASSERT_EQ(::truncate((dir_ / "VENDARIS.DOC").c_str(), 256LL << 30), 0);
+  PtySession s(Options({"--fast"}));
+  WaitForMainMenu(s);
+  Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight) +
+              std::string(kRight));
+  s.Write("\r");  // Vendaris
+  s.ReadFor(500);
+  ASSERT_FALSE(s.exited());
+  // Still reading, not waiting for a key: the process is running.
+  bool running = false;
+  for (int i = 0; i < 20 && !running; ++i) {
+    std::ifstream stat("/proc/" + std::to_string(s.pid()) + "/stat");
+    std::string pid, name, state;
+    stat >> pid >> name >> state;
+    running = state == "R";
+    std::this_thread::sleep_for(10ms);
+  }
+  ASSERT_TRUE(running) << "the program is not reading";
+
+  kill(s.pid(), SIGTERM);
+  const auto status = s.WaitExit(5000);
+  ASSERT_TRUE(status.has_value()) << "the read held the signal up";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM)
+      << "ended by " << DescribeStatus(*status);
+  EXPECT_EQ(GivenBack(s.output()), "");
+  EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
+}
+
+// A file size limit (ulimit -f) put on the running program: from now on no
+// regular file of it may grow.
+void LimitFileSize(pid_t pid, rlim_t bytes) {
+  const rlimit lim{bytes, bytes};
+  ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lim, nullptr), 0);
+}
+
+TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
+  PtySession s(Options({"--fast", "--printer-encoding", "cp866"}));
+  WaitForMainMenu(s);
+  LimitFileSize(s.pid(), 100);
+  Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight));
+  const size_t from = s.output().size();
+  s.Write("\r");  // ПРИНТЕР into LPT1.TXT
+  ASSERT_TRUE(s.ReadUntil("Нет бумаги", 10000, from)) << s.output().substr(from);
+  s.ReadFor(300);
+  ASSERT_FALSE(s.exited()) << DescribeStatus(*s.WaitExit(0));
+  EXPECT_EQ(fs::file_size(dir_ / "LPT1.TXT"), 100u);
+
+  s.Write("\x1b");  // ESC ends the printing; then ВЫХОД
+  s.ReadUntilQuiet(300, 5000);
+  Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight));
+  s.Write("\r");
+  const auto status = s.WaitExit(10000);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(DescribeStatus(*status), "exit 0");
+  EXPECT_EQ(GivenBack(s.output()), "");
+}
+
+TEST_F(TerminalFaults, FileSizeLimitIsAWriteErrorForARecording) {
+  const fs::path recording = dir_ / "keys.rec";
+  PtySession s(Options({"--fast", "--record", recording.string()}));
+  WaitForMainMenu(s);
+  LimitFileSize(s.pid(), fs::file_size(recording));
+  s.Write(kRight);
+  const auto status = s.WaitExit(20000);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_EQ(DescribeStatus(*status), "exit 1");
+  const std::string& out = s.output();
+  EXPECT_EQ(GivenBack(out), "");
   const size_t leave = out.rfind(kRmcup);
   ASSERT_NE(leave, std::string::npos);
   EXPECT_NE(out.find("Ошибка записи демонстрационного файла", leave), std::string::npos)

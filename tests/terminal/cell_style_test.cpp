@@ -82,9 +82,48 @@ TEST(StyleFor, MonochromeReadsTheAttributeAsTheMonochromeAdapter) {
     EXPECT_EQ(s.flags, c.flags) << int{c.attr};
     EXPECT_EQ(s.blank, c.blank) << int{c.attr};
   }
-  // A terminal without colours shows colour attributes the same way.
-  EXPECT_EQ(StyleFor(0x70, ColourDepth::kNone, false, 0),
-            StyleFor(0x70, ColourDepth::kSixteen, true, 0));
+}
+
+// Without colours (NO_COLOR, or a terminal that has none) a colour attribute
+// is shown by the fixed table: no colour pair ever, and what the programs
+// tell apart by paper alone stays apart.
+TEST(StyleFor, WithoutColoursTheTableKeepsPapersApart) {
+  struct Case {
+    uint8_t attr;
+    uint8_t flags;
+    bool blank;
+  };
+  const Case cases[] = {
+      {0x07, 0, false},                 // light grey on black: normal
+      {0x0F, kBold, false},             // bright ink: bold
+      {0x1E, kReverse | kBold, false},  // yellow on blue
+      {0x4E, kBold, false},             // yellow on red: not the same as on blue
+      {0x2F, kReverse | kBold, false},  // white on green
+      {0x30, kReverse, false},          // black on cyan
+      {0x70, 0, false},                 // black on light grey
+      {0x9F, kBlink | kReverse | kBold, false},
+      {0x00, 0, true},  // ink on its own paper: a blank of that paper
+      {0x11, kReverse, true},
+      {0x08, kBold, false},  // dark grey is a bright ink as well
+  };
+  for (const Case& c : cases) {
+    const CellStyle s = StyleFor(c.attr, ColourDepth::kNone, false, 0);
+    EXPECT_EQ(s.flags, c.flags) << int{c.attr};
+    EXPECT_EQ(s.blank, c.blank) << int{c.attr};
+  }
+  for (int attr = 0; attr < 256; ++attr)
+    EXPECT_EQ(StyleFor(static_cast<uint8_t>(attr), ColourDepth::kNone, false, 0).pair, 0) << attr;
+  // The highlights of the menus and the file list against their items' look:
+  // paper 4 against 1, 0 against 2, 4 against 2, whatever the inks.
+  const std::pair<int, int> papers[] = {{4, 1}, {0, 2}, {4, 2}};
+  for (const auto& [highlight, normal] : papers)
+    for (int ink_a = 0; ink_a < 16; ++ink_a)
+      for (int ink_b = 0; ink_b < 16; ++ink_b)
+        EXPECT_NE(
+            StyleFor(static_cast<uint8_t>(ink_a | highlight << 4), ColourDepth::kNone, false, 0),
+            StyleFor(static_cast<uint8_t>(ink_b | normal << 4), ColourDepth::kNone, false, 0))
+            << "inks " << ink_a << " and " << ink_b << ", papers " << highlight << " and "
+            << normal;
 }
 
 TEST(GlyphFor, NulShowsAsABlank) {

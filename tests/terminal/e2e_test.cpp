@@ -156,6 +156,10 @@ class Pane {
     // Job control in the pane's shell: a stopped probe is reported, and the
     // shell continues it (fg) when Enter is typed.
     bool job_control = false;
+    // With job control: what the shell does once the probe has stopped.
+    std::string after_stop = "read _\nfg\n";
+    // Every byte the probe sends to the terminal goes to the file "output".
+    bool record_output = false;
     int cols = 80, rows = 25;
   };
 
@@ -187,8 +191,9 @@ class Pane {
            << "export TERM=" << o.term << " LANG=" << o.lang << "\n"
            << "unset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR\n"
            << o.env << "\n";
+    if (o.record_output) script << "while [ ! -e " << d << "/output ]; do sleep 0.05; done\n";
     if (o.job_control) {
-      script << "set -m\n" << probe << "\necho \"[stopped $?]\"\nread _\nfg\n";
+      script << "set -m\n" << probe << "\necho \"[stopped $?]\"\n" << o.after_stop;
     } else {
       script << "timeout --foreground 120 " << o.launcher << " " << probe << "\n";
     }
@@ -197,8 +202,11 @@ class Pane {
            << "exec sleep 120\n";
     script.close();
     const std::string shell = o.job_control ? "bash " : "sh ";
+    // The pane's output is piped before the shell has started the probe.
+    const std::string pipe =
+        o.record_output ? " \\; pipe-pane -o -t vp " + Quote("cat > " + d + "/output") : "";
     Tmux("new-session -d -s vp -x " + std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
-         " " + Quote(shell + d + "/run.sh") + " \\; set-option -s escape-time 0");
+         " " + Quote(shell + d + "/run.sh") + " \\; set-option -s escape-time 0" + pipe);
     socket_ = Tmux("display-message -p '#{socket_path}'");
     while (!socket_.empty() && socket_.back() == '\n') socket_.pop_back();
   }
@@ -316,13 +324,19 @@ TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
   o.term = c.term;
   o.args = c.args;
   o.env = c.env;
+  o.record_output = true;
   Start(o);
+  const bool mono = std::string(c.args) == "--mono";
+  // NO_COLOR and a terminal without colours change only how the colours
+  // are shown: the program still has a colour adapter.
+  const bool colourless =
+      std::string(c.env).find("NO_COLOR") != std::string::npos || std::string(c.term) == "vt100";
+  EXPECT_NE(pane.Screen().find(mono ? "video mode 7" : "video mode 3"), std::string::npos)
+      << pane.Screen();
   pane.Text("g");
   ASSERT_TRUE(pane.WaitForText("attributes")) << pane.Screen();
   const PaneScreen screen = pane.Cells();
   ASSERT_GE(screen.size(), 25u);
-  const bool mono =
-      std::string(c.args) == "--mono" || std::string(c.env).find("NO_COLOR") != std::string::npos;
   const bool eight = std::string(c.term) == "screen";
   for (int code = 0; code < 256; ++code) {
     const auto row = static_cast<size_t>(2 + code / 16);
@@ -337,7 +351,16 @@ TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
     const int ink = code & 15, paper = (code >> 4) & 7;
     const bool blink = (code & 0x80) != 0;
     SCOPED_TRACE("attribute " + std::to_string(code));
-    if (mono) {
+    if (colourless) {
+      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kNone, false, 0);
+      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
+      EXPECT_EQ(cell.fg, -1);
+      EXPECT_EQ(cell.bg, -1);
+      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
+      EXPECT_FALSE(cell.underline);
+      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
+      EXPECT_EQ(cell.blink, blink);
+    } else if (mono) {
       const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kSixteen, true, 0);
       EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
       if (s.blank) continue;
@@ -363,7 +386,24 @@ TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
     }
   }
   // The spot checks of a few well-known ones, independent of the tables.
-  if (!mono && !eight) {
+  if (colourless) {
+    // Not one colour parameter went to the terminal.
+    const std::string out = pane.File("output");
+    ASSERT_NE(out.find("attributes"), std::string::npos);
+    for (size_t at = out.find("\x1b["); at != std::string::npos; at = out.find("\x1b[", at + 2)) {
+      size_t end = at + 2;
+      while (end < out.size() && !(out[end] >= 0x40 && out[end] <= 0x7e)) ++end;
+      if (end >= out.size() || out[end] != 'm') continue;
+      std::stringstream ss(out.substr(at + 2, end - at - 2));
+      std::string item;
+      while (std::getline(ss, item, ';')) {
+        const int p = item.empty() ? 0 : std::stoi(item);
+        EXPECT_FALSE((p >= 30 && p <= 49) || (p >= 90 && p <= 107))
+            << "colour parameter " << p << " in " << out.substr(at + 1, end - at);
+      }
+    }
+  }
+  if (!mono && !eight && !colourless) {
     EXPECT_EQ(screen[2 + 0x1E / 16][32 + 0x1E % 16].fg, 11);  // yellow ink
     EXPECT_EQ(screen[2 + 0x1E / 16][32 + 0x1E % 16].bg, 4);   // on blue paper
     EXPECT_EQ(screen[2 + 0x4F / 16][32 + 0x4F % 16].bg, 1);   // red paper
@@ -378,7 +418,9 @@ INSTANTIATE_TEST_SUITE_P(
     testing::Values(ColourCase{"SixteenColours", "tmux-256color", "", ""},
                     ColourCase{"EightColours", "screen", "", ""},
                     ColourCase{"Mono", "tmux-256color", "--mono", ""},
-                    ColourCase{"NoColor", "tmux-256color", "", "export NO_COLOR=1"}),
+                    ColourCase{"NoColor", "tmux-256color", "", "export NO_COLOR=1"},
+                    ColourCase{"NoColorXterm", "xterm-256color", "", "export NO_COLOR=1"},
+                    ColourCase{"Vt100", "vt100", "", ""}),
     [](const testing::TestParamInfo<ColourCase>& p) { return std::string(p.param.name); });
 
 // ---- keyboard -------------------------------------------------------------
@@ -512,10 +554,12 @@ TEST_F(TerminalEndToEnd, MouseActionsDoNotEndADirectKeyWait) {
       pane.WaitFor([](const std::string& s) { return s.find("#4") != std::string::npos; }, 500ms))
       << pane.Screen();
   Type("z", true, "wait ended by key 122");
-  // The reports went to the mouse driver: read after the wait, in order.
-  ASSERT_TRUE(pane.WaitForText("#6 buttons 0")) << pane.Screen();
-  EXPECT_NE(pane.Screen().find("#5 buttons 1"), std::string::npos) << pane.Screen();
+  // The motion went to the mouse driver; the click, made while nothing read
+  // the mouse and long before the next read, is gone.
   EXPECT_TRUE(pane.WaitForText("mouse buttons 0 x 360 y 108")) << pane.Screen();
+  EXPECT_FALSE(pane.WaitFor(
+      [](const std::string& s) { return s.find("#5 buttons") != std::string::npos; }, 500ms))
+      << pane.Screen();
 }
 
 // ---- size -----------------------------------------------------------------
@@ -562,10 +606,33 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
   // The whole screen again, with any-event mouse tracking back on.
   ASSERT_TRUE(pane.WaitForText("#2 key 97")) << pane.Screen();
   EXPECT_TRUE(pane.WaitForText("╔═══")) << pane.Screen();
-  EXPECT_EQ(pane.Format("#{alternate_on} #{mouse_any_flag}"), "1 1");
+  // Keypad mode too, at once, not only once a key has been read.
+  EXPECT_EQ(pane.Format("#{alternate_on} #{mouse_any_flag} #{keypad_cursor_flag}"), "1 1 1");
   Type("z", true, "key 122");  // the keyboard works after resuming
   pane.Text("q");
   ASSERT_TRUE(pane.WaitForText("[exit 0]")) << pane.Screen();
+}
+
+// The shell's kill of a stopped job (SIGTERM, then SIGCONT while the job is
+// still in the background) ends the probe without its touching the terminal:
+// it does not stop again for wanting the terminal, and leaves it as it was.
+TEST_F(TerminalEndToEnd, KillingTheSuspendedJobEndsItCleanly) {
+  Pane::Options o;
+  o.job_control = true;
+  // bash's wait returns 148 at once while the job is still stopped, and the
+  // job may be reaped before a second wait: watch the process id instead,
+  // and read how it ended from the shell's job notice.
+  o.after_stop =
+      "p=$(jobs -p %1)\nkill %1\nwhile kill -0 $p 2>/dev/null; do sleep 0.05; done\n"
+      "echo \"[killed]\"\n";
+  Start(o);
+  pane.Key("C-z");
+  ASSERT_TRUE(pane.WaitForText("[killed]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("Terminated"), std::string::npos) << pane.Screen();
+  EXPECT_EQ(pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}"),
+            "0 1 0 0");
+  ASSERT_TRUE(pane.WaitFor([&](const std::string&) { return !pane.File("stty.after").empty(); }));
+  EXPECT_EQ(pane.File("stty.after"), pane.File("stty.before"));
 }
 
 // ---- leaving --------------------------------------------------------------
@@ -611,11 +678,9 @@ TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
   if (c.message[0] != '\0') {
     EXPECT_NE(screen.find(c.message), std::string::npos) << screen;
   }
-  // The screen unit's own output comes back on the normal screen, except
-  // after a crash (the process is gone before it could be printed).
-  if (std::string(c.key ? c.key : "") != "k") {
-    EXPECT_NE(screen.find("termprobe: проба терминала"), std::string::npos) << screen;
-  }
+  // The screen unit's own output comes back on the normal screen, after a
+  // crash too.
+  EXPECT_NE(screen.find("termprobe: проба терминала"), std::string::npos) << screen;
 }
 
 INSTANTIATE_TEST_SUITE_P(
@@ -626,7 +691,22 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
                     EndCase{"Sigterm", "", nullptr, SIGTERM, 128 + SIGTERM, ""},
                     EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
-                    EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""}),
+                    EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""},
+                    // Every other signal whose default action ends the process.
+                    EndCase{"Sigquit", "", nullptr, SIGQUIT, 128 + SIGQUIT, ""},
+                    EndCase{"Sigusr1", "", nullptr, SIGUSR1, 128 + SIGUSR1, ""},
+                    EndCase{"Sigusr2", "", nullptr, SIGUSR2, 128 + SIGUSR2, ""},
+                    EndCase{"Sigalrm", "", nullptr, SIGALRM, 128 + SIGALRM, ""},
+                    EndCase{"Sigvtalrm", "", nullptr, SIGVTALRM, 128 + SIGVTALRM, ""},
+                    EndCase{"Sigprof", "", nullptr, SIGPROF, 128 + SIGPROF, ""},
+                    EndCase{"Sigxcpu", "", nullptr, SIGXCPU, 128 + SIGXCPU, ""},
+                    EndCase{"Sigxfsz", "", nullptr, SIGXFSZ, 128 + SIGXFSZ, ""},
+                    EndCase{"Sigpipe", "", nullptr, SIGPIPE, 128 + SIGPIPE, ""},
+                    EndCase{"Sigio", "", nullptr, SIGIO, 128 + SIGIO, ""},
+                    EndCase{"Sigpwr", "", nullptr, SIGPWR, 128 + SIGPWR, ""},
+                    EndCase{"Sigrtmin", "", nullptr, SIGRTMIN, 128 + SIGRTMIN, ""},
+                    EndCase{"Sigrtmax", "", nullptr, SIGRTMAX, 128 + SIGRTMAX, ""},
+                    EndCase{"Sigabrt", "", nullptr, SIGABRT, 128 + SIGABRT, ""}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
 // A terminal that goes away (here one that the probe does not even have as

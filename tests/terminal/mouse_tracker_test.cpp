@@ -25,88 +25,97 @@ class MouseTrackerTest : public testing::Test {
 };
 
 TEST_F(MouseTrackerTest, APressAndAReleaseThatArriveTogetherAreReadOneByOne) {
-  t.Feed(At(Kind::kMotion, 10, 5));
-  t.Feed(At(Kind::kPress, 10, 5, 1));
-  t.Feed(At(Kind::kRelease, 10, 5, 1));
-  EXPECT_EQ(t.Read().buttons, 1);
-  EXPECT_EQ(t.Read().buttons, 0);
-  EXPECT_FALSE(t.has_unread());
-  const MouseStatus s = t.Read();
+  t.Feed(At(Kind::kMotion, 10, 5), 0);
+  t.Feed(At(Kind::kPress, 10, 5, 1), 0);
+  t.Feed(At(Kind::kRelease, 10, 5, 1), 0);
+  EXPECT_EQ(t.Read(0).buttons, 1);
+  EXPECT_EQ(t.Read(0).buttons, 0);
+  EXPECT_FALSE(t.has_unread(0));
+  const MouseStatus s = t.Read(0);
   EXPECT_EQ(s.buttons, 0);
   EXPECT_EQ(s.x, 319);  // the first report only tells where the pointer is
   EXPECT_EQ(s.y, 99);
 }
 
 TEST_F(MouseTrackerTest, MotionMovesEightUnitsPerCellAndAddsUpBetweenReads) {
-  t.Feed(At(Kind::kMotion, 40, 12));
-  t.Feed(At(Kind::kMotion, 41, 12));
-  t.Feed(At(Kind::kMotion, 43, 14));
-  MouseStatus s = t.Read();
+  t.Feed(At(Kind::kMotion, 40, 12), 0);
+  t.Feed(At(Kind::kMotion, 41, 12), 0);
+  t.Feed(At(Kind::kMotion, 43, 14), 0);
+  MouseStatus s = t.Read(0);
   EXPECT_EQ(s.x, 319 + 3 * 8);
   EXPECT_EQ(s.y, 99 + 2 * 8);
-  EXPECT_FALSE(t.has_unread());
+  EXPECT_FALSE(t.has_unread(0));
   // Function 4 puts the pointer back; later motion counts from there.
   t.SetPosition(319, 99);
-  t.Feed(At(Kind::kMotion, 40, 14));
-  s = t.Read();
+  t.Feed(At(Kind::kMotion, 40, 14), 0);
+  s = t.Read(0);
   EXPECT_EQ(s.x, 319 - 3 * 8);
   EXPECT_EQ(s.y, 99);
 }
 
 TEST_F(MouseTrackerTest, HeldButtonsStayThroughMotionReports) {
-  t.Feed(At(Kind::kPress, 5, 5, 2));
-  t.Feed(At(Kind::kMotion, 8, 5));  // motion reports carry no button bits
-  MouseStatus s = t.Read();
+  t.Feed(At(Kind::kPress, 5, 5, 2), 0);
+  t.Feed(At(Kind::kMotion, 8, 5), 0);  // motion reports carry no button bits
+  MouseStatus s = t.Read(0);
   EXPECT_EQ(s.buttons, 2);
   EXPECT_EQ(s.x, 319 + 24);
-  t.Feed(At(Kind::kPress, 8, 5, 1));
-  EXPECT_EQ(t.Read().buttons, 3);
-  t.Feed(At(Kind::kRelease, 8, 5, 2));
-  EXPECT_EQ(t.Read().buttons, 1);
+  t.Feed(At(Kind::kPress, 8, 5, 1), 0);
+  EXPECT_EQ(t.Read(0).buttons, 3);
+  t.Feed(At(Kind::kRelease, 8, 5, 2), 0);
+  EXPECT_EQ(t.Read(0).buttons, 1);
 }
 
 TEST_F(MouseTrackerTest, TheWheelMovesTwoRows) {
-  t.Feed(At(Kind::kWheelUp, 20, 10));
-  EXPECT_EQ(t.Read().y, 99 - 16);
-  t.Feed(At(Kind::kWheelDown, 20, 10));
-  t.Feed(At(Kind::kWheelDown, 20, 10));
-  EXPECT_EQ(t.Read().y, 99 + 16);
+  t.Feed(At(Kind::kWheelUp, 20, 10), 0);
+  EXPECT_EQ(t.Read(0).y, 99 - 16);
+  t.Feed(At(Kind::kWheelDown, 20, 10), 0);
+  t.Feed(At(Kind::kWheelDown, 20, 10), 0);
+  EXPECT_EQ(t.Read(0).y, 99 + 16);
 }
 
 TEST_F(MouseTrackerTest, ThePointerStaysOnTheScreen) {
-  t.Feed(At(Kind::kMotion, 200, 100));
-  t.Feed(At(Kind::kMotion, 0, 0));
-  MouseStatus s = t.Read();
+  t.Feed(At(Kind::kMotion, 200, 100), 0);
+  t.Feed(At(Kind::kMotion, 0, 0), 0);
+  MouseStatus s = t.Read(0);
   EXPECT_EQ(s.x, 0);
   EXPECT_EQ(s.y, 0);
-  t.Feed(At(Kind::kMotion, 200, 100));
-  s = t.Read();
+  t.Feed(At(Kind::kMotion, 200, 100), 0);
+  s = t.Read(0);
   EXPECT_EQ(s.x, MouseTracker::kMaxX);
   EXPECT_EQ(s.y, MouseTracker::kMaxY);
   t.SetPosition(1000, 1000);
-  EXPECT_EQ(t.Read().x, MouseTracker::kMaxX);
+  EXPECT_EQ(t.Read(0).x, MouseTracker::kMaxX);
 }
 
-TEST_F(MouseTrackerTest, AFloodOfClicksKeepsABoundedQueueAndEndsInTheRightState) {
+TEST_F(MouseTrackerTest, AFloodOfClicksIsOneClickAndEndsInTheRightState) {
   for (int i = 0; i < 1000; ++i) {
-    t.Feed(At(Kind::kPress, 1, 1, 1));
-    t.Feed(At(Kind::kRelease, 1, 1, 1));
+    t.Feed(At(Kind::kPress, 1, 1, 1), i);
+    t.Feed(At(Kind::kRelease, 1, 1, 1), i);
   }
-  t.Feed(At(Kind::kPress, 1, 1, 1));
-  size_t reads = 0;
-  while (t.has_unread()) {
-    t.Read();
-    ++reads;
-  }
-  EXPECT_LE(reads, MouseTracker::kQueueLimit);
-  EXPECT_EQ(t.state().buttons, 1);
+  t.Feed(At(Kind::kPress, 1, 1, 1), 1000);
+  EXPECT_EQ(t.Read(1000).buttons, 1);
+  EXPECT_FALSE(t.has_unread(1000));
+  t.Feed(At(Kind::kRelease, 1, 1, 1), 1100);
+  EXPECT_EQ(t.Read(1200).buttons, 0);
+}
+
+// Clicks made while nothing reads the mouse do not act later.
+TEST_F(MouseTrackerTest, AClickThatNoReadSeesInTimeIsGone) {
+  t.Feed(At(Kind::kMotion, 10, 5), 0);
+  t.Feed(At(Kind::kPress, 10, 5, 1), 0);
+  t.Feed(At(Kind::kRelease, 12, 5, 1), 0);
+  EXPECT_TRUE(t.has_unread(ClickRule::kLifeUs + 1));  // the pointer moved
+  const MouseStatus s = t.Read(ClickRule::kLifeUs + 1);
+  EXPECT_EQ(s.buttons, 0);
+  EXPECT_EQ(s.x, 319 + 16);  // the motion still counts
+  EXPECT_FALSE(t.has_unread(ClickRule::kLifeUs + 2));
 }
 
 TEST_F(MouseTrackerTest, ResetForgetsEverything) {
-  t.Feed(At(Kind::kPress, 1, 1, 1));
+  t.Feed(At(Kind::kPress, 1, 1, 1), 0);
   t.Reset();
-  EXPECT_FALSE(t.has_unread());
-  const MouseStatus s = t.Read();
+  EXPECT_FALSE(t.has_unread(0));
+  const MouseStatus s = t.Read(0);
   EXPECT_EQ(s.buttons, 0);
   EXPECT_EQ(s.x, 320);
   EXPECT_EQ(s.y, 100);

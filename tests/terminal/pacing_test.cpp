@@ -79,5 +79,17 @@ TEST(WritePacer, KeepsTheEmulatedClockOfABurstOfWrites) {
   EXPECT_LT(WritePacer::CostUs(VideoWrite::Block, 2000), 12 * one);
 }
 
+TEST(WritePacer, ABatchIsChargedAsTheWritesItStandsFor) {
+  WritePacer one_by_one(true), batched(true);
+  const int64_t t = 1'000'000;
+  int64_t done = 0;
+  // 77 writes of one cell, 3 of them cut off the text window.
+  for (int i = 0; i < 77; ++i) done = one_by_one.Charge(VideoWrite::Positioned, i < 74 ? 1 : 0, t);
+  EXPECT_EQ(batched.ChargeWrites(VideoWrite::Positioned, 77, 74, t), done);
+  EXPECT_EQ(batched.ChargeWrites(VideoWrite::Positioned, 0, 0, t), done);
+  WritePacer fast(false);
+  EXPECT_EQ(fast.ChargeWrites(VideoWrite::Positioned, 77, 77, t), t);
+}
+
 }  // namespace
 }  // namespace vp::platform::terminal

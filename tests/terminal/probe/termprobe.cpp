@@ -67,7 +67,8 @@ class Probe {
     w_.PutText(3, 2, "termprobe: e взрыв, w ожидание, s сирена, g знаки, q выход"_cp);
     w_.ShowWindow();
     ShowMouse();
-    Log(std::string("mouse driver: ") + (mouse_present_ ? "yes" : "no"));
+    Log(std::string("mouse driver: ") + (mouse_present_ ? "yes" : "no") + ", video mode " +
+        std::to_string(pc_.video.video_mode));
 
     for (;;) {
       if (pc_.crt.KeyPressed()) {

@@ -1,0 +1,172 @@
+#include "pictures/gif.h"
+
+#include <gif_lib.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+
+#include "platform/vga_font.h"
+
+namespace vp::pictures {
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what, const std::string& path, int error) {
+  const char* why = GifErrorString(error);
+  throw std::runtime_error(what + " " + path + ": " + (why ? why : "giflib error"));
+}
+
+struct MapDeleter {
+  void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
+};
+
+// The rectangle of pixels where b differs from a; empty (w == 0) when none do.
+struct Rect {
+  int x = 0, y = 0, w = 0, h = 0;
+};
+Rect Changed(const Picture& a, const Picture& b) {
+  int x1 = b.width, y1 = b.height, x2 = -1, y2 = -1;
+  for (int y = 0; y < b.height; ++y)
+    for (int x = 0; x < b.width; ++x)
+      if (a.At(x, y) != b.At(x, y)) {
+        x1 = std::min(x1, x);
+        x2 = std::max(x2, x);
+        y1 = std::min(y1, y);
+        y2 = std::max(y2, y);
+      }
+  if (x2 < 0) return {};
+  return {x1, y1, x2 - x1 + 1, y2 - y1 + 1};
+}
+
+class Writer {
+ public:
+  explicit Writer(const std::string& path) : path_(path) {
+    int error = 0;
+    gif_ = EGifOpenFileName(path.c_str(), false, &error);
+    if (!gif_) Fail("cannot write", path, error);
+  }
+  ~Writer() {
+    if (gif_) EGifCloseFile(gif_, nullptr);
+  }
+  Writer(const Writer&) = delete;
+  Writer& operator=(const Writer&) = delete;
+
+  void Check(int result) {
+    if (result != GIF_OK) Fail("cannot write", path_, gif_->Error);
+  }
+  GifFileType* gif() { return gif_; }
+  void Close() {
+    int error = 0;
+    GifFileType* gif = gif_;
+    gif_ = nullptr;
+    if (EGifCloseFile(gif, &error) != GIF_OK) Fail("cannot write", path_, error);
+  }
+
+ private:
+  std::string path_;
+  GifFileType* gif_ = nullptr;
+};
+
+}  // namespace
+
+void WriteGif(const std::string& path, const std::vector<GifFrame>& frames) {
+  if (frames.empty()) throw std::runtime_error("cannot write " + path + ": no frames");
+  const int width = frames.front().picture.width;
+  const int height = frames.front().picture.height;
+  for (const GifFrame& f : frames)
+    if (f.picture.width != width || f.picture.height != height)
+      throw std::runtime_error("cannot write " + path + ": frames of different sizes");
+
+  std::unique_ptr<ColorMapObject, MapDeleter> map(GifMakeMapObject(16, nullptr));
+  if (!map) throw std::runtime_error("cannot write " + path + ": out of memory");
+  for (int i = 0; i < 16; ++i) {
+    const uint32_t rgb = platform::kVgaPalette[static_cast<size_t>(i)];
+    map->Colors[i] =
+        GifColorType{static_cast<GifByteType>(rgb >> 16), static_cast<GifByteType>(rgb >> 8),
+                     static_cast<GifByteType>(rgb)};
+  }
+
+  Writer w(path);
+  EGifSetGifVersion(w.gif(), true);
+  w.Check(EGifPutScreenDesc(w.gif(), width, height, 4, 0, map.get()));
+  // Loop for ever (the Netscape application extension, count 0).
+  GifByteType loop_name[] = {'N', 'E', 'T', 'S', 'C', 'A', 'P', 'E', '2', '.', '0'};
+  GifByteType loop_count[] = {1, 0, 0};
+  w.Check(EGifPutExtensionLeader(w.gif(), APPLICATION_EXT_FUNC_CODE));
+  w.Check(EGifPutExtensionBlock(w.gif(), sizeof loop_name, loop_name));
+  w.Check(EGifPutExtensionBlock(w.gif(), sizeof loop_count, loop_count));
+  w.Check(EGifPutExtensionTrailer(w.gif()));
+
+  std::vector<GifPixelType> line;
+  for (size_t i = 0; i < frames.size(); ++i) {
+    const Picture& pic = frames[i].picture;
+    Rect r = i == 0 ? Rect{0, 0, width, height} : Changed(frames[i - 1].picture, pic);
+    if (r.w == 0) r = {0, 0, 1, 1};  // nothing changed: one pixel, the same
+    GraphicsControlBlock gcb{};
+    gcb.DisposalMode = DISPOSE_DO_NOT;
+    gcb.UserInputFlag = false;
+    gcb.DelayTime = std::clamp(frames[i].delay_cs, 0, 65535);
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    GifByteType ext[4];
+    EGifGCBToExtension(&gcb, ext);
+    w.Check(EGifPutExtension(w.gif(), GRAPHICS_EXT_FUNC_CODE, sizeof ext, ext));
+    w.Check(EGifPutImageDesc(w.gif(), r.x, r.y, r.w, r.h, false, nullptr));
+    line.resize(static_cast<size_t>(r.w));
+    for (int y = r.y; y < r.y + r.h; ++y) {
+      for (int x = 0; x < r.w; ++x) line[static_cast<size_t>(x)] = pic.At(r.x + x, y);
+      w.Check(EGifPutLine(w.gif(), line.data(), r.w));
+    }
+  }
+  w.Close();
+}
+
+DecodedGif ReadGif(const std::string& path) {
+  int error = 0;
+  GifFileType* gif = DGifOpenFileName(path.c_str(), &error);
+  if (!gif) Fail("cannot read", path, error);
+  struct Closer {
+    GifFileType* gif;
+    ~Closer() { DGifCloseFile(gif, nullptr); }
+  } closer{gif};
+  if (DGifSlurp(gif) != GIF_OK) Fail("cannot read", path, gif->Error);
+
+  DecodedGif out;
+  out.width = gif->SWidth;
+  out.height = gif->SHeight;
+  RgbPicture canvas;
+  canvas.width = out.width;
+  canvas.height = out.height;
+  uint32_t background = 0;
+  if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
+    const GifColorType c = gif->SColorMap->Colors[gif->SBackGroundColor];
+    background = (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+  }
+  canvas.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height),
+                       background);
+  for (int i = 0; i < gif->ImageCount; ++i) {
+    const SavedImage& image = gif->SavedImages[i];
+    GraphicsControlBlock gcb{};
+    gcb.TransparentColor = NO_TRANSPARENT_COLOR;
+    DGifSavedExtensionToGCB(gif, i, &gcb);
+    const ColorMapObject* map =
+        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+    if (!map) throw std::runtime_error("cannot read " + path + ": a frame without colours");
+    const GifImageDesc& d = image.ImageDesc;
+    for (int y = 0; y < d.Height; ++y)
+      for (int x = 0; x < d.Width; ++x) {
+        const int index = image.RasterBits[y * d.Width + x];
+        const int cx = d.Left + x, cy = d.Top + y;
+        if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
+        if (cx < 0 || cy < 0 || cx >= out.width || cy >= out.height) continue;
+        const GifColorType c = map->Colors[index];
+        canvas.pixels[static_cast<size_t>(cy * out.width + cx)] =
+            (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+      }
+    out.frames.push_back(canvas);
+    out.delays_cs.push_back(gcb.DelayTime);
+  }
+  return out;
+}
+
+}  // namespace vp::pictures

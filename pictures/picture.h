@@ -1,0 +1,54 @@
+// The emulated screen as a VGA monitor drew it: 9x16 pixel cells (720x400
+// for the screen), the VGA palette and the PC's own glyphs. A picture keeps
+// one PC colour number per pixel; the PNG and GIF files are made from it.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "platform/screen_export.h"
+
+namespace vp::pictures {
+
+// One PC colour (0..15, see platform::kVgaPalette) per pixel, row by row.
+struct Picture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint8_t> pixels;
+  uint8_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+  friend bool operator==(const Picture&, const Picture&) = default;
+};
+
+// Pixels as 0xRRGGBB, as a decoder gives them back.
+struct RgbPicture {
+  int width = 0;
+  int height = 0;
+  std::vector<uint32_t> pixels;
+  uint32_t At(int x, int y) const { return pixels[static_cast<size_t>(y * width + x)]; }
+};
+
+struct RenderOptions {
+  // Blinking text in its "on" phase (the glyph shows) or "off" (paper only).
+  bool blink_on = true;
+  // Draw the hardware cursor (two lines near the bottom of its cell, in the
+  // cell's ink) where it is visible.
+  bool cursor = false;
+};
+
+inline constexpr int kScreenWidth = 720;
+inline constexpr int kScreenHeight = 400;
+// The cursor's rows in a cell, and the monochrome underline's.
+inline constexpr int kCursorTop = 13;
+inline constexpr int kCursorBottom = 14;
+inline constexpr int kUnderlineRow = 15;
+
+Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options = {});
+
+RgbPicture ToRgb(const Picture& picture);
+
+// The first pixel where two pictures differ, as the screen cell it lies in
+// (1-based), or {0, 0} when they are the same; a size mismatch is cell {1, 1}.
+platform::CellPosition FirstDifferentCell(const RgbPicture& a, const RgbPicture& b);
+
+}  // namespace vp::pictures

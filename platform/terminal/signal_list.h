@@ -1,0 +1,33 @@
+// The signals that the terminal machine takes over while it owns the
+// terminal, and what each one does there. Every catchable signal whose default
+// action ends the process is here, so that none can leave the terminal raw,
+// in the alternate screen, with mouse reporting on.
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+namespace vp::platform::terminal {
+
+enum class SignalRole : uint8_t {
+  // Ends the session: the program is unwound, the terminal given back, the
+  // transcript printed, and the signal raised again for the parent to see.
+  kEnd,
+  // A fault of the program itself (or sent as one): the handler gives the
+  // terminal back at once and lets the signal take its default course.
+  kCrash,
+  kSuspend,   // SIGTSTP: give the terminal back and stop
+  kContinue,  // SIGCONT: take it again once in the foreground
+  kResize,    // SIGWINCH
+};
+
+struct HandledSignal {
+  int signo;
+  SignalRole role;
+};
+
+// Every signal the machine handles, each once; the real-time signals
+// included (their default action ends the process too).
+const std::vector<HandledSignal>& HandledSignals();
+
+}  // namespace vp::platform::terminal
