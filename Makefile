@@ -172,9 +172,13 @@ serve-web: web
 	@echo "serving $(dir_web)/site/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
 	/usr/bin/python3 web/serve.py $(dir_web)/site $(WEB_PORT)
 
-# Debian's python3 (the one python3-websockets belongs to) drives Chromium.
+# Debian's python3 (the one python3-websockets belongs to) drives Chromium;
+# the page's screenshot is compared with the native PNG export of its screen.
 test-web: web
-	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site
+	@# Configured every time: an older build folder may not know the target yet.
+	cmake --preset debug -DVP_WERROR=$(WERROR) > /dev/null
+	cmake --build --preset debug -j $(JOBS) --target vp_web_export
+	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
 
 # The README's pictures: scripted headless runs of the program, drawn in the
 # PC's font and colours (PNG and an animated GIF of the start-up).

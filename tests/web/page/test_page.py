@@ -1,7 +1,9 @@
 #!/usr/bin/env python3
 """The web page in headless Chromium: make test-web.
 
-Usage: test_page.py SITE_FOLDER
+Usage: test_page.py SITE_FOLDER EXPORT_PROGRAM
+
+EXPORT_PROGRAM is the native PNG export of a screen (vp_web_export).
 
 Serves the folder on 127.0.0.1, opens the page in headless Chromium, drives
 it through the DevTools protocol with keys and mouse actions as a user makes
@@ -39,6 +41,7 @@ ITEMS = ["ОКНА", "ЛИНИИ", "РЕДАКТОР", "ФАЙЛЫ", "ПРИНТ
 EXIT_ITEM = 8
 
 figures = {}
+EXPORT = None
 
 
 class Page:
@@ -121,20 +124,28 @@ async def check_startup(p):
 
 
 async def check_pixels(p):
-    """A screenshot of the canvas equals the PNG export of the same cells."""
+    """A screenshot of the canvas equals the PNG export of the same screen."""
     await p.b.eval("vpTest.freezeBlink(true, false)")
     rect = await p.b.eval("(() => { const r = document.getElementById('screen')"
                           ".getBoundingClientRect(); return {x: r.left, y: r.top,"
                           " width: r.width, height: r.height}; })()")
     assert rect["width"] == 720 and rect["height"] == 400, f"canvas not at scale 1: {rect}"
+    cells = await p.cells()
+    cursor = await p.b.eval("vpTest.cursor()")
     shot = await p.b.screenshot(rect)
+    await p.b.eval("vpTest.freezeBlink(null)")
+    with tempfile.TemporaryDirectory() as tmp:
+        dump = os.path.join(tmp, "screen.bin")
+        with open(dump, "wb") as f:
+            f.write(bytes(cells) + bytes([cursor["col"], cursor["row"], int(cursor["visible"])]))
+        exported = os.path.join(tmp, "screen.png")
+        subprocess.run([EXPORT, dump, exported, "1", "0"], check=True)
+        with open(exported, "rb") as f:
+            ew, eh, want = png.decode(f.read())
     w, h, got = png.decode(shot)
-    export = bytes(await p.b.eval("vpTest.exportPng(true)"))
-    ew, eh, want = png.decode(export)
     assert (w, h) == (ew, eh) == (720, 400), f"sizes {w}x{h} and {ew}x{eh}"
     diff = [(x, y) for y in range(h) for x in range(w) if got[y][x] != want[y][x]]
-    assert not diff, f"{len(diff)} pixels differ, the first at {diff[0]}"
-    await p.b.eval("vpTest.freezeBlink(null)")
+    assert not diff, f"{len(diff)} pixels differ, the first at {diff[0]} (cell {diff[0][0] // 9 + 1}, {diff[0][1] // 16 + 1})"
 
 
 async def measure_rest(p):
@@ -361,6 +372,7 @@ async def main(site):
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 2:
+    if len(sys.argv) != 3:
         sys.exit(__doc__)
+    EXPORT = os.path.abspath(sys.argv[2])
     sys.exit(asyncio.run(main(sys.argv[1])))
