@@ -36,10 +36,17 @@ void WebMachine::KeepPace() {
   }
 }
 
+int64_t WebMachine::UntilNextKeyUs() {
+  const std::optional<int64_t> due = keys_.NextDueUs();
+  return due ? std::max<int64_t>(0, *due - page_.NowUs()) : -1;
+}
+
 void WebMachine::IdlePoll() {
   if (++idle_polls_ > kIdleRun) {
     ++naps_;
-    page_.Sleep(nap_ms_ * 1000, true);
+    int64_t nap_us = nap_ms_ * 1000;
+    if (const int64_t due = UntilNextKeyUs(); due >= 0) nap_us = std::min(nap_us, due);
+    page_.Sleep(nap_us, true);
     nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
     last_yield_us_ = page_.NowUs();
   } else if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
@@ -67,13 +74,13 @@ void WebMachine::Delay(uint16_t ms) {
 
 // ---- keyboard -------------------------------------------------------------
 
-void WebMachine::QueueKey(KeyEvent key) {
-  if (keys_.size() < kKeyQueueLimit) keys_.push_back(key);
-}
+void WebMachine::QueueKey(KeyEvent key, bool paced) { keys_.Add(key, paced); }
 
+// A key of the browser comes alone, so it is ready at once, behind any
+// pasted keys still held back.
 bool WebMachine::KeyDown(const BrowserKey& key) {
   const KeyVerdict verdict = MapBrowserKey(key);
-  if (verdict.pc) QueueKey(*verdict.pc);
+  if (verdict.pc) QueueKey(*verdict.pc, false);
   return verdict.taken;
 }
 
@@ -82,36 +89,34 @@ void WebMachine::PasteChar(char32_t cp) {
   paste_after_cr_ = cp == U'\r';
   if (cp == U'\n' && after_cr) return;  // CR LF is one Enter
   if (cp == U'\r' || cp == U'\n') {
-    QueueKey({13, 0});
+    QueueKey({13, 0}, true);
     return;
   }
   if (cp == U'\t') {
-    QueueKey({9, 0});
+    QueueKey({9, 0}, true);
     return;
   }
   if (cp < 0x20 || cp == 0x7F) return;
-  if (const auto code = Cp866FromUnicode(cp)) QueueKey({*code, 0});
+  if (const auto code = Cp866FromUnicode(cp)) QueueKey({*code, 0}, true);
 }
 
 bool WebMachine::KeyAvailable() {
-  if (!keys_.empty()) return true;
+  if (KeyReady()) return true;
   PresentIfDirty();
   IdlePoll();
-  if (keys_.empty()) return false;
+  if (!KeyReady()) return false;
   Activity();
   return true;
 }
 
 KeyEvent WebMachine::TakeKey() {
   Activity();
-  while (keys_.empty()) {
+  while (!KeyReady()) {
     PresentIfDirty();
-    page_.Sleep(-1, true);
+    page_.Sleep(UntilNextKeyUs(), true);
     last_yield_us_ = page_.NowUs();
   }
-  const KeyEvent k = keys_.front();
-  keys_.pop_front();
-  return k;
+  return keys_.Take(page_.NowUs());
 }
 
 // ---- speaker --------------------------------------------------------------
@@ -149,9 +154,9 @@ uint16_t WebMachine::Reset() {
 }
 
 MouseStatus WebMachine::Read() {
-  if (!mouse_.has_unread() && keys_.empty()) IdlePoll();
-  if (mouse_.has_unread()) Activity();
-  return mouse_.Read();
+  if (!mouse_.has_unread(page_.NowUs()) && keys_.empty()) IdlePoll();
+  if (mouse_.has_unread(page_.NowUs())) Activity();
+  return mouse_.Read(page_.NowUs());
 }
 
 // ---- screen ---------------------------------------------------------------

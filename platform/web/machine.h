@@ -28,6 +28,7 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/screen_unit.h"
+#include "platform/terminal/burst_pacer.h"
 #include "platform/video.h"
 #include "platform/web/keys.h"
 #include "platform/web/mouse.h"
@@ -78,8 +79,6 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   static constexpr size_t kToneLogLimit = 20'000;
   // Polls in a row that find nothing before the machine naps.
   static constexpr int kIdleRun = 8;
-  // Keys waiting at most; a flood beyond it is dropped.
-  static constexpr size_t kKeyQueueLimit = 256;
 
   WebMachine(WebSettings settings, Page& page, PrinterBios& printer);
   WebMachine(const WebMachine&) = delete;
@@ -98,10 +97,14 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // ---- input from the page (between the program's calls, or while it sleeps)
   // A key pressed: true when the page takes it from the browser.
   bool KeyDown(const BrowserKey& key);
-  // A character of pasted text (Unicode); characters code page 866 lacks are dropped.
+  // A character of pasted text (Unicode); characters code page 866 lacks are
+  // dropped. Pasted keys are handed over one at a time, as a burst of keys is
+  // on the terminal (platform/terminal/burst_pacer.h).
   void PasteChar(char32_t cp);
   // The pointer over cell (col, row) with buttons held; Leave when it left the screen.
-  void Pointer(int col, int row, uint16_t buttons) { mouse_.Feed(col, row, buttons); }
+  void Pointer(int col, int row, uint16_t buttons) {
+    mouse_.Feed(col, row, buttons, page_.NowUs());
+  }
   void PointerLeft() { mouse_.Leave(); }
   bool mouse_enabled = true;
 
@@ -142,7 +145,11 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
     idle_polls_ = 0;
     nap_ms_ = kFirstNapMs;
   }
-  void QueueKey(KeyEvent key);
+  void QueueKey(KeyEvent key, bool paced);
+  // Whether the program may take a key now.
+  bool KeyReady() { return keys_.Ready(page_.NowUs()); }
+  // How long a wait may last before a held-back key is due (-1: no such key).
+  int64_t UntilNextKeyUs();
   void Present();
   void LogTone(uint16_t hz);
 
@@ -154,7 +161,7 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   Dos dos_;
   PointerTracker mouse_;
   int idle_polls_ = 0;  // polls that found nothing since the last activity
-  std::deque<KeyEvent> keys_;
+  terminal::BurstPacer keys_;
   int64_t clock_us_ = 0;  // the emulated clock
   int64_t start_us_ = 0;
   int64_t last_yield_us_ = 0;

@@ -4,7 +4,7 @@
 
 namespace vp::platform::web {
 
-void PointerTracker::Feed(int col, int row, uint16_t buttons) {
+void PointerTracker::Feed(int col, int row, uint16_t buttons, int64_t now) {
   buttons &= 3;
   int dx = 0, dy = 0;
   if (last_cell_) {
@@ -12,36 +12,22 @@ void PointerTracker::Feed(int col, int row, uint16_t buttons) {
     dy = (row - last_cell_->second) * kUnitsPerCell;
   }
   last_cell_ = std::make_pair(col, row);
-  if (buttons == buttons_fed_) {
-    // Motion alone: applied at once when nothing waits, else joined to the
-    // last change waiting.
-    if (queue_.empty()) {
-      Apply({buttons, dx, dy});
-    } else {
-      queue_.back().dx += dx;
-      queue_.back().dy += dy;
-    }
-    return;
+  if (buttons != held_) {
+    clicks_.Changed(held_, buttons, now);
+    held_ = buttons;
+    changed_ = true;
   }
-  buttons_fed_ = buttons;
-  if (queue_.size() >= kQueueLimit) {
-    Apply(queue_.front());
-    queue_.pop_front();
-  }
-  queue_.push_back({buttons, dx, dy});
+  // Motion adds up between reads, as a driver's counters do.
+  const auto x = static_cast<uint16_t>(std::clamp(now_.x + dx, 0, int{kMaxX}));
+  const auto y = static_cast<uint16_t>(std::clamp(now_.y + dy, 0, int{kMaxY}));
+  if (x != now_.x || y != now_.y) changed_ = true;
+  now_.x = x;
+  now_.y = y;
 }
 
-void PointerTracker::Apply(const Change& c) {
-  now_.buttons = c.buttons;
-  now_.x = static_cast<uint16_t>(std::clamp(int{now_.x} + c.dx, 0, int{kMaxX}));
-  now_.y = static_cast<uint16_t>(std::clamp(int{now_.y} + c.dy, 0, int{kMaxY}));
-}
-
-MouseStatus PointerTracker::Read() {
-  if (!queue_.empty()) {
-    Apply(queue_.front());
-    queue_.pop_front();
-  }
+MouseStatus PointerTracker::Read(int64_t now) {
+  now_.buttons = clicks_.Read(held_, now);
+  changed_ = false;
   return now_;
 }
 
@@ -51,8 +37,9 @@ void PointerTracker::SetPosition(uint16_t x, uint16_t y) {
 }
 
 void PointerTracker::Reset() {
-  queue_.clear();
-  buttons_fed_ = 0;
+  clicks_.Reset();
+  changed_ = false;
+  held_ = 0;
   now_ = {0, 320, 100};
 }
 

@@ -103,38 +103,43 @@ TEST(WebPrinter, OutputDownloadsInEitherEncoding) {
 
 TEST(WebPointer, MotionMovesEightUnitsACellFromWhereTheProgramPutIt) {
   PointerTracker t;
-  t.Feed(10, 5, 0);  // the first position only starts the track
-  EXPECT_EQ(t.Read().x, 320);
-  t.Feed(12, 4, 0);
-  MouseStatus s = t.Read();
+  t.Feed(10, 5, 0, 0);  // the first position only starts the track
+  EXPECT_EQ(t.Read(0).x, 320);
+  t.Feed(12, 4, 0, 0);
+  MouseStatus s = t.Read(0);
   EXPECT_EQ(s.x, 336);
   EXPECT_EQ(s.y, 92);
   t.SetPosition(320, 100);  // the program re-centres it
-  t.Feed(11, 4, 0);
-  s = t.Read();
+  t.Feed(11, 4, 0, 0);
+  s = t.Read(0);
   EXPECT_EQ(s.x, 312);
   EXPECT_EQ(s.y, 100);
   t.SetPosition(700, 300);  // kept inside the screen
-  EXPECT_EQ(t.Read().x, 639);
-  EXPECT_EQ(t.Read().y, 199);
-  t.Feed(0, 0, 0);
-  t.Feed(0, 0, 0);
-  EXPECT_EQ(t.Read().x, 639 - 11 * 8);
+  EXPECT_EQ(t.Read(0).x, 639);
+  EXPECT_EQ(t.Read(0).y, 199);
+  t.Leave();  // back over the screen elsewhere: no jump
+  t.Feed(0, 0, 0, 0);
+  EXPECT_EQ(t.Read(0).x, 639);
 }
 
-TEST(WebPointer, APressAndReleaseBetweenTwoReadsAreBothSeen) {
+TEST(WebPointer, AClickBetweenTwoReadsShowsHeldForTheNextReadWithin250Ms) {
   PointerTracker t;
-  t.Feed(1, 1, 0);
-  t.Feed(1, 1, 1);
-  t.Feed(1, 1, 0);
-  t.Feed(1, 1, 2);
-  EXPECT_EQ(t.Read().buttons, 1);
-  EXPECT_EQ(t.Read().buttons, 0);
-  EXPECT_EQ(t.Read().buttons, 2);
-  EXPECT_FALSE(t.has_unread());
-  EXPECT_EQ(t.Read().buttons, 2);  // held
+  t.Feed(1, 1, 0, 0);
+  t.Feed(1, 1, 1, 1'000);
+  t.Feed(1, 1, 0, 2'000);
+  EXPECT_TRUE(t.has_unread(100'000));
+  EXPECT_EQ(t.Read(100'000).buttons, 1);
+  EXPECT_EQ(t.Read(110'000).buttons, 0);
+
+  t.Feed(1, 1, 2, 200'000);
+  t.Feed(1, 1, 0, 210'000);
+  EXPECT_EQ(t.Read(210'000 + 300'000).buttons, 0);  // too late: the click is gone
+
+  t.Feed(1, 1, 1, 600'000);
+  EXPECT_EQ(t.Read(700'000).buttons, 1);  // held
+  EXPECT_EQ(t.Read(2'000'000).buttons, 1);
   t.Reset();
-  EXPECT_EQ(t.Read().buttons, 0);
+  EXPECT_EQ(t.Read(2'000'000).buttons, 0);
 }
 
 }  // namespace
