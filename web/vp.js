@@ -280,9 +280,8 @@
 
   // The page's query may preset the options (the tests use it): fast=1, mode=play|record|live.
   if (params.get('fast') === '1') document.getElementById('fast').checked = true;
-  if (params.has('mode')) {
-    const r = document.querySelector('input[name=mode][value="' + params.get('mode') + '"]');
-    if (r) r.checked = true;
+  for (const r of document.querySelectorAll('input[name=mode]')) {
+    if (r.value === params.get('mode')) r.checked = true;
   }
 
   // ---- the test hook

@@ -214,7 +214,17 @@ EMSCRIPTEN_KEEPALIVE const int32_t* vp_web_stats() {
 EMSCRIPTEN_KEEPALIVE const char* vp_web_transcript() {
   std::string out;
   if (auto* m = BrowserSession::Get().machine()) {
-    out = vp::Cp866ToUtf8(m->crt().transcript());
+    // Line by line: a line feed stays a line feed, not the glyph of code 0Ah.
+    std::string line;
+    for (const char ch : m->crt().transcript()) {
+      if (ch != '\n') {
+        line += ch;
+        continue;
+      }
+      out += vp::Cp866ToUtf8(line) + "\n";
+      line.clear();
+    }
+    out += vp::Cp866ToUtf8(line);
     if (!m->error().empty()) out += (out.empty() || out.back() == '\n' ? "" : "\n") + m->error();
   }
   return vp::platform::web::Hand(std::move(out), g_reply[0]);

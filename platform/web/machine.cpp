@@ -210,6 +210,9 @@ int WebMachine::Run(const std::function<int(Platform&)>& program) {
   } catch (const std::exception& e) {
     error_ = std::string("internal error: ") + e.what();
     code = kExitInternalError;
+  } catch (...) {
+    error_ = "internal error: an exception of unknown type";
+    code = kExitInternalError;
   }
   running_ = false;
   Present();

@@ -278,6 +278,17 @@ async def check_mouse(p):
         await asyncio.sleep(0.5)
 
 
+async def check_paste(p):
+    """Text pasted into the editor arrives key by key, Cyrillic as its CP866 letters."""
+    await p.choose(3)
+    await p.wait_text("Для редактирования текста")
+    await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', 'Щука ёж');"
+                   " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()")
+    await p.wait_text("Щука ёж", 10)
+    await p.keys("Escape")
+    await p.wait_menu()
+
+
 async def check_end_and_restart(p):
     await p.choose(EXIT_ITEM)
     await p.b.wait_for("vpTest.state().exitCode !== null", 30, "the program to end")
@@ -340,6 +351,7 @@ async def main(site):
                 ("the printer's output downloads", lambda q: check_printer(q, downloads)),
                 ("an off-line printer prints nothing", check_printer_offline),
                 ("the pointer drives the menu", check_mouse),
+                ("pasted text reaches the editor", check_paste),
                 ("the end screen offers a new start", check_end_and_restart),
                 ("the recording plays back to exit code 0", check_playback),
                 ("recording gives a file", check_recording),
