@@ -240,20 +240,27 @@ async def check_printer(p, download_dir):
         assert f.read() == printed
 
 
-async def check_printer_offline(p):
-    """With the panel's printer off-line the status window says so, and nothing prints."""
-    before = len(await p.b.eval("vpTest.printed(true)"))
-    await p.b.eval("document.querySelector('input[name=printer][value=\"1\"]').click();"
+async def set_printer(p, state):
+    await p.b.eval(f"document.querySelector('input[name=printer][value=\"{state}\"]').click();"
                    " document.getElementById('screen').focus()")
-    await p.choose(5)
-    await asyncio.sleep(1.5)
-    screen = await p.text()
-    assert len(await p.b.eval("vpTest.printed(true)")) == before, "printed while off-line"
+
+
+async def check_printer_panel(p):
+    """Each state of the panel shows its reason in ПРИНТЕР's status window, and
+    nothing prints; an off-line printer switched to ready prints on."""
+    before = len(await p.b.eval("vpTest.printed(true)"))
+    for state, reason in ((2, "Нет бумаги"), (3, "Включите принтер"), (1, "Включите ON LINE")):
+        await set_printer(p, state)
+        await p.choose(5)
+        await p.wait_text(reason, 10)
+        assert len(await p.b.eval("vpTest.printed(true)")) == before, f"printed in state {state}"
+        if state != 1:
+            await p.keys("Escape")
+            await p.wait_menu()
+    await set_printer(p, 0)
+    await p.b.wait_for(f"vpTest.printed(true).length > {before}", 10, "printing to go on")
     await p.keys("Escape")
     await p.wait_menu()
-    await p.b.eval("document.querySelector('input[name=printer][value=\"0\"]').click();"
-                   " document.getElementById('screen').focus()")
-    assert screen.strip(), "blank screen"
 
 
 async def check_mouse(p):
@@ -349,7 +356,7 @@ async def main(site):
                 ("the siren sweeps", check_siren),
                 ("each command opens and closes", check_commands),
                 ("the printer's output downloads", lambda q: check_printer(q, downloads)),
-                ("an off-line printer prints nothing", check_printer_offline),
+                ("the printer panel's states", check_printer_panel),
                 ("the pointer drives the menu", check_mouse),
                 ("pasted text reaches the editor", check_paste),
                 ("the end screen offers a new start", check_end_and_restart),
