@@ -14,7 +14,7 @@ screenshot of the main menu equals the screen's PNG export pixel for pixel,
 the program's end offers a new start, and the shipped recording plays back
 to exit code 0. The figures it prints (download size, time to the first
 frame, a full-screen frame's drawing time, CPU at rest) are measurements,
-not checks.
+not checks, except that the page must stay within 1 MiB compressed.
 """
 import asyncio
 import gzip
@@ -338,6 +338,10 @@ async def main(site):
     figures["download size (gzip -9)"] = (
         f"{sum(sizes.values()) / 1024:.0f} KiB: "
         + ", ".join(f"{n} {s / 1024:.0f}" for n, s in sizes.items()))
+    # The page is for everyone, on any connection: at most 1 MiB compressed.
+    if sum(sizes.values()) > 1 << 20:
+        print(f"FAIL  the page is {sum(sizes.values())} bytes compressed, more than 1 MiB")
+        return 1
 
     server = subprocess.Popen([sys.executable, SERVER, site, "0"], stdout=subprocess.PIPE, text=True)
     port = int(server.stdout.readline())
