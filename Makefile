@@ -8,6 +8,8 @@
 #   make bench       build the benchmarks optimised (build-bench/) and run them
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
+#   make package     Debian packages of a shared release build (build-package/*.deb)
+#   make package-test  unpack those packages and check them (not part of make test)
 #   make pictures    draw the README's pictures anew into docs/pictures/
 #   make web         build the web page with Emscripten into build-web/site/
 #   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
@@ -36,16 +38,18 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages the project needs: compiler and build tools, GoogleTest,
 # ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
-# with its run-time libraries for the fuzzers, and libpng and giflib for the
-# pictures of the screen (make pictures; the packages and vpdemo do not use them).
+# with its run-time libraries for the fuzzers, libpng and giflib for the
+# pictures of the screen (make pictures; the packages and vpdemo do not use
+# them), pkg-config for the install test, and dpkg-dev and man-db for the
+# Debian packages and their check.
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev libpng-dev libgif-dev
+            clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
 # The web page: Emscripten (with the node modules its em++ loads), and for its
 # tests Chromium and Python's websockets (the DevTools protocol).
 WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets
 WEB_PORT ?= 8080
 
-.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures clean help
+.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures package package-test clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
@@ -73,6 +77,7 @@ dir_asan := build-asan
 dir_bench := build-bench
 dir_fuzz := build-fuzz
 dir_web := build-web
+dir_package := build-package
 
 # configure PRESET: runs CMake's configure step when the preset's build folder
 # is new, was left unconfigured or has the other warning setting.
@@ -186,8 +191,19 @@ pictures: all
 	@[ -x build/vpshots ] || { echo "make pictures: build/vpshots was not built (it needs libpng and giflib)" >&2; exit 1; }
 	build/vpshots docs/pictures demo/docs
 
+# The program, the run-time libraries and the development files as Debian
+# packages, from a shared release build installed under /usr.
+package: deps
+	$(call configure,package)
+	cmake --build --preset package -j $(JOBS)
+	rm -f $(dir_package)/*.deb
+	cd $(dir_package) && cpack -G DEB
+
+package-test: package
+	tests/package/check.sh
+
 clean:
-	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_web)
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_fuzz) $(dir_package) $(dir_web)
 
 help:
-	@sed -n '3,17s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,19s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -15,7 +15,8 @@ endif()
 install(EXPORT VendarisTargets
   NAMESPACE Vendaris::
   FILE VendarisTargets.cmake
-  DESTINATION ${VP_INSTALL_CMAKEDIR})
+  DESTINATION ${VP_INSTALL_CMAKEDIR}
+  COMPONENT dev)
 
 configure_package_config_file(
   ${PROJECT_SOURCE_DIR}/cmake/VendarisConfig.cmake.in
@@ -29,4 +30,28 @@ install(FILES
   ${PROJECT_BINARY_DIR}/VendarisConfig.cmake
   ${PROJECT_BINARY_DIR}/VendarisConfigVersion.cmake
   ${PROJECT_SOURCE_DIR}/cmake/VendarisCurses.cmake
-  DESTINATION ${VP_INSTALL_CMAKEDIR})
+  DESTINATION ${VP_INSTALL_CMAKEDIR}
+  COMPONENT dev)
+
+# pkg-config files for clients that do not use CMake: vendaris (the packages)
+# and, with the terminal machine, vendaris-terminal. Their prefix is found from
+# where the file lies, so an installed tree can be moved.
+file(RELATIVE_PATH VP_PC_TO_PREFIX /vp/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vp)
+set(VP_PC_PREFIX "\${pcfiledir}/${VP_PC_TO_PREFIX}")
+# A static terminal library brings its need for ncursesw to the client's link.
+if(BUILD_SHARED_LIBS)
+  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}\nRequires.private: ncursesw")
+else()
+  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}, ncursesw")
+endif()
+configure_file(${PROJECT_SOURCE_DIR}/cmake/vendaris.pc.in ${PROJECT_BINARY_DIR}/vendaris.pc @ONLY)
+install(FILES ${PROJECT_BINARY_DIR}/vendaris.pc
+  DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+if(TARGET vp_terminal)
+  configure_file(${PROJECT_SOURCE_DIR}/cmake/vendaris-terminal.pc.in
+    ${PROJECT_BINARY_DIR}/vendaris-terminal.pc @ONLY)
+  install(FILES ${PROJECT_BINARY_DIR}/vendaris-terminal.pc
+    DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
+endif()
+
+include(${PROJECT_SOURCE_DIR}/cmake/package.cmake)

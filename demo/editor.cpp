@@ -6,6 +6,7 @@
 #include "input/line_editor.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -23,15 +24,15 @@ constexpr auto kEditorKeysLine = " \x1A,\x1B,\x18,\x19 ESC, Ins, Del "_cp;
 }  // namespace
 
 void DemoProgram::EditorCommand() {
-  w_.OpenWindow(5, 2, 75, 24, 2, 1);
-  w_.SetInk(14);
+  w_.OpenWindow(5, 2, 75, 24, colour::kGreen, colour::kBlue);
+  w_.SetInk(colour::kYellow);
   w_.PutText(10, 3, "Для редактирования текста из 10 строк используйте:"_cp);
   w_.PutText(19, 4, kEditorKeysLine);
-  w_.SelectWindow(0);
-  ExplodeWindow(w_, 196);
+  w_.SelectWindow(kCurrentSlot);
+  ExplodeWindow(w_, frame::kSingle);
 
-  w_.OpenWindow(7, 8, 73, 18, 7, 0);
-  SetShadow(w_, 4, 14);
+  w_.OpenWindow(7, 8, 73, 18, colour::kLightGrey, colour::kBlack);
+  SetShadow(w_, colour::kRed, colour::kYellow);
   w_.ShowWindow();
   for (int i = 0; i < kEditorLines; ++i)
     w_.ShowText(2, static_cast<uint8_t>(i + 1), editor_text_[static_cast<size_t>(i)]);
@@ -46,14 +47,14 @@ void DemoProgram::EditorCommand() {
   }
 
   w_.CloseWindow();  // the text window goes with the frame window's implosion
-  ImplodeWindow(w_, 196);
+  ImplodeWindow(w_, frame::kSingle);
 }
 
 void DemoProgram::PrinterCommand() {
-  w_.OpenWindow(6, 20, 70, 25, 1, 4);
+  w_.OpenWindow(6, 20, 70, 25, colour::kBlue, colour::kRed);
   w_.PutText(16, 3, " Для выхода воспользуйтесь ESC"_cp);
-  SetShadow(w_, 0, 15);
-  ExplodeWindow(w_, 0);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
+  ExplodeWindow(w_, frame::kErase);
 
   bool aborted = false;
   for (const std::string& line : editor_text_) {

@@ -8,6 +8,7 @@
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -92,13 +93,13 @@ void DemoProgram::ShowFileList() {
       const int page = (e - 1) / kFilesPerPage + 1;
       w_.SelectWindow(PageSlot(page));
       menus_.SelectMenu(PageMenu(page));
-      w_.OpenWindow(25, 8, 66, 24, 2, 14);
-      DrawFrame(w_, 1, 1, 41, 16, 1, 205);
-      SetShadow(w_, 0, 15);
+      w_.OpenWindow(25, 8, 66, 24, colour::kGreen, colour::kYellow);
+      DrawFrame(w_, 1, 1, 41, 16, output::kBuffer, frame::kDouble);
+      SetShadow(w_, colour::kBlack, colour::kWhite);
       w_.PutText(2, 16, "Просмотр постранично : Pg/up, Pg/dn"_cp);
       w_.PutText(17, 1, "  Завершение ESC "_cp);
       w_.PutText(3, 1, std::string("Страница > "_cp) + std::to_string(page));
-      menus_.NewMenu(4, 1, 6, 2);
+      menus_.NewMenu(colour::kRed, menu::kVertical, 6, 2);
     }
     menus_.AddMenuItem(FileItemText(directory_[static_cast<size_t>(e - 1)]));
   }
@@ -153,7 +154,7 @@ void DemoProgram::ShowFileList() {
   w_.SelectWindow(PageSlot(pages));
   menus_.SelectMenu(PageMenu(pages));
   menus_.DisposeMenu();
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
 }
 
 }  // namespace vp::demo

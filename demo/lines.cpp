@@ -7,6 +7,7 @@
 #include "input/line_editor.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -41,9 +42,9 @@ void DemoProgram::LinesCommand() {
   LinesState st;  // the style menu starts at (10, 10)
 
   w_.SelectWindow(1);
-  w_.OpenWindow(1, 1, 80, 25, 3, 1);
+  w_.OpenWindow(1, 1, 80, 25, colour::kCyan, colour::kBlue);
   w_.PutText(25, 3, "Lines testing procedures");
-  ExplodeWindow(w_, 205);
+  ExplodeWindow(w_, frame::kDouble);
 
   auto& crt = pc_.crt;
   for (;;) {
@@ -54,7 +55,7 @@ void DemoProgram::LinesCommand() {
                   [&st](uint8_t v) { return v >= 1 && v <= 25 && v >= st.y1; }))
       break;
     if (!AskUntil(st, "Введите x"_cp, st.x, [](uint8_t v) { return v >= 1 && v <= 80; })) break;
-    DrawVerticalLine(w_, st.x, st.y1, st.y2, 0, 2, st.style);
+    DrawVerticalLine(w_, st.x, st.y1, st.y2, 0, output::kBoth, st.style);
 
     // One character straight from the keyboard: a special key leaves its
     // extended code for the style menu that follows.
@@ -66,23 +67,23 @@ void DemoProgram::LinesCommand() {
     if (!AskUntil(st, "Введите x2"_cp, st.x2, [&st](uint8_t v) { return v >= st.x1 && v <= 80; }))
       break;
     if (!AskUntil(st, "Введите y"_cp, st.y, [](uint8_t v) { return v >= 1 && v <= 25; })) break;
-    DrawHorizontalLine(w_, st.y, st.x1, st.x2, 0, 2, st.style);
+    DrawHorizontalLine(w_, st.y, st.x1, st.x2, 0, output::kBoth, st.style);
   }
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
 }
 
 void DemoProgram::ChooseLineStyle(LinesState& st, bool vertical) {
-  w_.OpenWindow(15, 20, 68, 23, 4, 15);
+  w_.OpenWindow(15, 20, 68, 23, colour::kRed, colour::kWhite);
   w_.PutText(4, 1, "Для перемещения окна используйте : S - влево, "_cp);
   w_.PutText(4, 2, "      D - вправо, E - вверх, X - вниз"_cp);
   w_.PutText(2, 3, kStyleKeysLine);
-  SetShadow(w_, 0, 15);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
   w_.ShowWindow();
 
   menus_.SelectMenu(2);
   w_.OpenWindow(st.menu_column, st.menu_row, static_cast<uint8_t>(st.menu_column + 26),
-                static_cast<uint8_t>(st.menu_row + 4), 2, 15);
-  menus_.NewMenu(0, 1, 2, 2);
+                static_cast<uint8_t>(st.menu_row + 4), colour::kGreen, colour::kWhite);
+  menus_.NewMenu(colour::kBlack, menu::kVertical, 2, 2);
   if (vertical) {
     menus_.AddMenuItem("Вертикальная одинарная"_cp);
     menus_.AddMenuItem("Вертикальная двойная  "_cp);
@@ -93,11 +94,11 @@ void DemoProgram::ChooseLineStyle(LinesState& st, bool vertical) {
 
   st.key = ' ';
   int16_t choice = 1;
-  w_.SetInk(4);  // the frame in red
-  ExplodeWindow(w_, 196);
-  DrawFrame(w_, 1, 1, 26, 4, 1, 196);
-  w_.SelectWindow(0);
-  SetShadow(w_, 0, 15);
+  w_.SetInk(colour::kRed);  // the frame in red
+  ExplodeWindow(w_, frame::kSingle);
+  DrawFrame(w_, 1, 1, 26, 4, output::kBuffer, frame::kSingle);
+  w_.SelectWindow(kCurrentSlot);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
   w_.ShowWindow();
 
   while (st.key != kEnter) {
@@ -143,17 +144,17 @@ void DemoProgram::ChooseLineStyle(LinesState& st, bool vertical) {
 }
 
 void DemoProgram::AskNumber(LinesState& st, std::string_view prompt, uint8_t& value) {
-  w_.OpenWindow(20, 20, 60, 23, 4, 1);
+  w_.OpenWindow(20, 20, 60, 23, colour::kRed, colour::kBlue);
   w_.PutText(4, 2, "Для выхода нажмите ESC"_cp);
-  SetShadow(w_, 0, 15);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
   w_.ShowWindow();
 
   st.text.clear();
-  w_.OpenWindow(10, 10, 41, 14, 2, 14);
+  w_.OpenWindow(10, 10, 41, 14, colour::kGreen, colour::kYellow);
   w_.PutText(2, 2, prompt);
-  ExplodeWindow(w_, 196);
-  DrawFrame(w_, 1, 1, 31, 4, 1, 196);
-  SetShadow(w_, 0, 15);
+  ExplodeWindow(w_, frame::kSingle);
+  DrawFrame(w_, 1, 1, 31, 4, output::kBuffer, frame::kSingle);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
   w_.ShowWindow();
 
   bool converted = false;
@@ -165,7 +166,7 @@ void DemoProgram::AskNumber(LinesState& st, std::string_view prompt, uint8_t& va
     if (!converted && !st.text.empty()) AlarmBox(w_, 5, 5, "Нечисловое значение !!!"_cp);
   } while (!converted && st.key != kEsc);
 
-  ImplodeWindow(w_, 196);
+  ImplodeWindow(w_, frame::kSingle);
   w_.RemoveWindow();
   if (st.key == kEsc) st.abandoned = true;
 }

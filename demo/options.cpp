@@ -119,8 +119,9 @@ documentation commands open them and ФАЙЛЫ lists that folder.
 Without options the program runs as it always has. The options are settings
 of the emulated PC:
   --fast                   no waiting: no delays and no write pacing
-  --mono                   monochrome screen (BIOS video mode 7); also chosen
-                           when NO_COLOR is set
+  --mono                   monochrome PC (BIOS video mode 7): the program
+                           highlights by colour, so there, as on a real
+                           monochrome PC, the menu highlights do not show
   --printer TARGET         where the printer's bytes go: a file (appended to),
                            a device /dev/..., or |COMMAND (default LPT1.TXT)
   --printer-encoding ENC   cp866 or utf-8 (default utf-8)
@@ -136,6 +137,10 @@ Only what goes through DEF (the menus, the number prompts, the editor, the
 file list) is recorded and played back. A recording that reaches a direct key
 read (an alarm box's siren, the key wait after a vertical line, the document
 viewer, a printer status window) waits there for a live key.
+
+With NO_COLOR set (to anything but nothing), and on a terminal without
+colours, the PC keeps its colour screen and its colours are shown as text
+attributes alone (reverse, bold, blink), so the highlights still show.
 
 Keys: the arrows move the menu highlight, Enter runs a command, ESC leaves it.
 Exit status: 0 after ВЫХОД; 1 demonstration file error; 2 bad command line or

@@ -18,7 +18,7 @@ inline constexpr std::string_view kProgramVersion = "1.0.0";
 
 struct DemoOptions {
   bool fast = false;  // no waiting, no delays, no write pacing
-  bool mono = false;  // BIOS video mode 7 (the terminal machine adds NO_COLOR)
+  bool mono = false;  // BIOS video mode 7
   platform::PrinterSettings printer;
   std::string record_file;                 // DEF records every key answer into it (DemoMode 1)
   std::string play_file;                   // DEF plays this recording back (DemoMode 2)

@@ -6,6 +6,7 @@
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -46,7 +47,7 @@ static_assert(kEditor9.size() <= 60);
 
 }  // namespace
 
-DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), def_(pc), w_(pc), menus_(w_, def_) {}
+DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), session_(pc) {}
 
 void DemoProgram::Run() {
   TitleScreen();
@@ -61,19 +62,19 @@ void DemoProgram::TitleScreen() {
   crt.WriteLn();
 
   w_.SelectWindow(1);
-  w_.OpenWindow(1, 1, 80, 25, 3, 1);
+  w_.OpenWindow(1, 1, 80, 25, colour::kCyan, colour::kBlue);
   w_.PutText(15, 2, kTitle1);
   w_.PutText(15, 3, kTitle2);
   w_.SelectWindow(1);
-  ExplodeWindow(w_, 205);
+  ExplodeWindow(w_, frame::kDouble);
 
   w_.SelectWindow(31);
-  w_.OpenWindow(24, 11, 54, 14, 4, 15);
-  w_.SetInk(142);  // blinking yellow on red
+  w_.OpenWindow(24, 11, 54, 14, colour::kRed, colour::kWhite);
+  w_.SetInk(colour::kYellow + colour::kBlink);  // blinking yellow on red
   w_.PutText(5, 2, kBoxNotice);
   w_.SelectWindow(31);
-  SetShadow(w_, 5, 15);
-  DrawFrame(w_, 1, 1, 30, 3, 1, 205);
+  SetShadow(w_, colour::kMagenta, colour::kWhite);
+  DrawFrame(w_, 1, 1, 30, 3, output::kBuffer, frame::kDouble);
   w_.ShowWindow();
 
   w_.SelectWindow(1);
@@ -82,13 +83,13 @@ void DemoProgram::TitleScreen() {
   if (startup_show_) StartupShow();
 
   w_.SelectWindow(2);
-  w_.OpenWindow(3, 4, 77, 7, 1, 14);
+  w_.OpenWindow(3, 4, 77, 7, colour::kBlue, colour::kYellow);
   menus_.SelectMenu(1);
-  menus_.NewMenu(4, 0, 3, 2);
+  menus_.NewMenu(colour::kRed, menu::kHorizontal, 3, 2);
   for (std::string_view item : kMainMenuItems) menus_.AddMenuItem(item);
-  DrawFrame(w_, 1, 1, 74, 3, 1, 205);
-  SetShadow(w_, 0, 15);
-  ExplodeWindow(w_, 0);
+  DrawFrame(w_, 1, 1, 74, 3, output::kBuffer, frame::kDouble);
+  SetShadow(w_, colour::kBlack, colour::kWhite);
+  ExplodeWindow(w_, frame::kErase);
 
   for (auto& line : editor_text_) line.clear();
   editor_text_[1] = kEditor2;
@@ -100,8 +101,8 @@ void DemoProgram::TitleScreen() {
 
 void DemoProgram::CommandPass() {
   w_.SelectWindow(1);
-  w_.SetPaper(4);
-  w_.SetInk(15);
+  w_.SetPaper(colour::kRed);
+  w_.SetInk(colour::kWhite);
   w_.ShowText(7, 22, kHint1);
 
   w_.ShowText(9, 23, kHint2);
@@ -152,9 +153,9 @@ void DemoProgram::RunCommand(int16_t command) {
 
 void DemoProgram::ExitCommand() {
   w_.SelectWindow(2);
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
   w_.SelectWindow(1);
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
   // The notice box of slot 31 stays open: it goes with the program.
   pc_.dos.Exit(0);
   throw platform::ProgramExit{0};  // should an Exit ever return
@@ -174,15 +175,15 @@ uint8_t DemoProgram::ReadKeyEvent() {
 }
 
 void DemoProgram::KeyNotice(std::string_view first_line, bool through_def) {
-  w_.OpenWindow(30, 12, 53, 15, 4, 142);
+  w_.OpenWindow(30, 12, 53, 15, colour::kRed, colour::kYellow + colour::kBlink);
   w_.PutText(2, 2, first_line);
   w_.PutText(2, 3, "Нажмите любую клавишу"_cp);
-  ExplodeWindow(w_, 205);
+  ExplodeWindow(w_, frame::kDouble);
   if (through_def)
     ReadKeyEvent();
   else
     WaitKey();
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
 }
 
 }  // namespace vp::demo

@@ -14,6 +14,7 @@
 
 #include "input/def.h"
 #include "input/pelkan.h"
+#include "input/session.h"
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "windows/vendaris.h"
@@ -57,7 +58,7 @@ struct LinesState {
 
 class DemoProgram {
  public:
-  // Starts DEF, the window package and the menu package, in this order.
+  // Starts DEF, the window package and the menu package, in this order (a Session).
   explicit DemoProgram(platform::Platform pc);
   DemoProgram(const DemoProgram&) = delete;
   DemoProgram& operator=(const DemoProgram&) = delete;
@@ -131,9 +132,10 @@ class DemoProgram {
   void ShowDocument(std::string_view name);
 
   platform::Platform pc_;
-  Def def_;
-  Vendaris w_;
-  Pelkan menus_;
+  Session session_;
+  Def& def_ = session_.def();
+  Vendaris& w_ = session_.windows();
+  Pelkan& menus_ = session_.menus();
 
   bool startup_show_ = true;
   int16_t chosen_ = kWindowsCommand;

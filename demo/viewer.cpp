@@ -6,6 +6,7 @@
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -32,10 +33,10 @@ void DemoProgram::ShowDocument(std::string_view name) {
     return;
   }
 
-  w_.OpenWindow(3, 8, 77, 23, 4, 2);
-  DrawFrame(w_, 1, 1, 75, 16, 2, 205);
+  w_.OpenWindow(3, 8, 77, 23, colour::kRed, colour::kGreen);
+  DrawFrame(w_, 1, 1, 75, 16, output::kBoth, frame::kDouble);
   w_.PutShowText(6, 16, "Нажмите любую клавишу для продолжения или ESC - возврат"_cp);
-  w_.OpenWindow(4, 9, 76, 22, 4, 15);
+  w_.OpenWindow(4, 9, 76, 22, colour::kRed, colour::kWhite);
 
   auto& crt = pc_.crt;
   last_key_ = ' ';
@@ -50,13 +51,13 @@ void DemoProgram::ShowDocument(std::string_view name) {
     bool io_error = false;
     ShowFilePage(w_, document_, kSkipChar, kPageChar, io_error);
     if (io_error) break;
-    w_.RefreshWindow(0);
+    w_.RefreshWindow(kCurrentSlot);
     last_key_ = crt.ReadKey();
   }
 
   document_.Close();
   w_.CloseWindow();  // the text window, without painting
-  ImplodeWindow(w_, 205);
+  ImplodeWindow(w_, frame::kDouble);
 }
 
 }  // namespace vp::demo

@@ -8,6 +8,7 @@
 #include "demo/program.h"
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
+#include "platform/names.h"
 
 namespace vp::demo {
 
@@ -104,13 +105,13 @@ void DemoProgram::PlayWindowShow(bool at_startup) {
     w_.OpenWindow(win.x1, win.y1, win.x2, win.y2, win.paper, win.ink);
     const auto width = static_cast<uint8_t>(win.x2 - win.x1 + 1);
     const auto height = static_cast<uint8_t>(win.y2 - win.y1 + 1);
-    DrawFrame(w_, 1, 1, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1), 1,
-              win.frame);
-    SetShadow(w_, 0, 15);
+    DrawFrame(w_, 1, 1, static_cast<uint8_t>(width - 1), static_cast<uint8_t>(height - 1),
+              output::kBuffer, win.frame);
+    SetShadow(w_, colour::kBlack, colour::kWhite);
     if (win.text_ink != 0) w_.SetInk(win.text_ink);
     for (const TextLine& line : kWindows[n].lines) w_.PutText(2, line.row, line.text);
     w_.SelectWindow(2);
-    ExplodeWindow(w_, 0);
+    ExplodeWindow(w_, frame::kErase);
 
     if (n >= paths.size()) continue;
     const Path& path = paths[n];

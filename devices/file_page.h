@@ -3,8 +3,8 @@
 
 #include <cstdint>
 
-#include "platform/dos.h"
-#include "windows/vendaris.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 
@@ -13,5 +13,18 @@ namespace vp {
 // page_char ends the page. io_error is set when a read failed.
 void ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_t skip_char, uint8_t page_char,
                   bool& io_error);
+
+// What ShowFilePage answers; the caller still tests the end with file.Eof.
+struct FilePageResult {
+  bool io_error = false;
+};
+
+// The same, with the answer as a value.
+inline FilePageResult ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_t skip_char,
+                                   uint8_t page_char) {
+  FilePageResult result;
+  ShowFilePage(w, file, skip_char, page_char, result.io_error);
+  return result;
+}
 
 }  // namespace vp

@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <string_view>
 
-#include "windows/vendaris.h"
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -5,9 +5,11 @@
 //     bursts, as the terminal machine reads them; keys go to DecodeBurst,
 //     mouse events to the mouse driver's tracker;
 //   odd: the bytes are read as items of ncurses' output directly (key codes
-//     with names, characters of any code point) for DecodeBurst.
+//     with names, characters of any code point) for DecodeBurst, and as the
+//     content of a paste for the paste decoder.
 // Every decoded key must be a PC key: a special key has an extended code, a
-// plain key a character.
+// plain key a character. A paste types nothing but Enter and printable
+// characters.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -21,6 +23,7 @@
 #include "fuzz_support.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
+#include "platform/terminal/paste_decoder.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -155,6 +158,20 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto items = ItemsOf(rest);
     CheckKeys(vp::platform::terminal::DecodeBurst(items));
     for (const auto& item : items) CheckKeys(vp::platform::terminal::DecodeOne(item));
+    vp::platform::terminal::PasteDecoder paste;
+    paste.Begin(0);
+    for (const auto& item : items) {
+      if (item.is_key) {
+        paste.Other(0);
+        continue;
+      }
+      const auto typed = paste.Char(static_cast<char32_t>(item.value), 0);
+      if (!typed) continue;
+      VP_FUZZ_CHECK(*typed == 13 || (*typed >= 0x20 && (*typed < 0x7F || *typed >= 0xA0)));
+      for (const auto& d :
+           vp::platform::terminal::DecodeOne(vp::platform::terminal::TermInput::Char(*typed)))
+        VP_FUZZ_CHECK(!d.suspend && d.key.ch != 0 && d.key.ch != 27 && d.key.ch != 3);
+    }
   }
   return 0;
 }

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "platform/platform.h"
+#include <vendaris/platform/platform.h>
 
 namespace vp {
 

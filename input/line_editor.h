@@ -5,9 +5,10 @@
 
 #include <cstdint>
 #include <string>
+#include <utility>
 
-#include "input/def.h"
-#include "windows/vendaris.h"
+#include <vendaris/input/def.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 
@@ -15,5 +16,19 @@ namespace vp {
 // key receives the key that ended the edit.
 void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, uint8_t max_length,
               std::string& text);
+
+// What EditLine answers: the edited text and the key that ended the edit.
+struct EditResult {
+  std::string text;
+  uint8_t key = 0;
+};
+
+// The same, starting from `text`, with both answers in one value.
+inline EditResult EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t max_length,
+                           std::string text = {}) {
+  EditResult result{std::move(text), 0};
+  EditLine(w, def, column, row, result.key, max_length, result.text);
+  return result;
+}
 
 }  // namespace vp

@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/def.h"
-#include "windows/vendaris.h"
+#include <vendaris/input/def.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 
@@ -23,6 +23,13 @@ struct MenuItem {
 
 inline constexpr int kMenuCount = 20;
 
+// What MenuSelect answers: the item highlighted when the loop ended (1-based)
+// and the key that ended it (13 Enter, 27 ESC, or an extended code).
+struct MenuChoice {
+  int16_t index = 0;
+  uint8_t key = 0;
+};
+
 class Pelkan {
  public:
   // Runs InitMenus.
@@ -34,7 +41,16 @@ class Pelkan {
   void AddMenuItem(std::string_view text);
   void DisposeMenu();
   int16_t MenuItemCount() const;
+  // The selection loop on the current menu: index names the item to
+  // highlight first and receives the one highlighted at the end; key receives
+  // the key that ended the loop.
   void MenuSelect(int16_t& index, uint8_t& key);
+  // The same, starting on item `start`, with both answers in one value.
+  MenuChoice MenuSelect(int16_t start) {
+    MenuChoice choice{start, 0};
+    MenuSelect(choice.index, choice.key);
+    return choice;
+  }
 
   uint8_t current_menu() const { return current_; }
   // The items of a menu (empty when its entry is empty), for clients and tests.

@@ -131,42 +131,56 @@ DecodedGif ReadGif(const std::string& path) {
   } closer{gif};
   if (DGifSlurp(gif) != GIF_OK) Fail("cannot read", path, gif->Error);
 
+  auto rgb = [](const GifColorType& c) {
+    return (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
+  };
   DecodedGif out;
   out.width = gif->SWidth;
   out.height = gif->SHeight;
-  RgbPicture canvas;
-  canvas.width = out.width;
-  canvas.height = out.height;
-  uint32_t background = 0;
-  if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount) {
-    const GifColorType c = gif->SColorMap->Colors[gif->SBackGroundColor];
-    background = (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
-  }
-  canvas.pixels.assign(static_cast<size_t>(out.width) * static_cast<size_t>(out.height),
-                       background);
+  if (gif->SColorMap && gif->SBackGroundColor < gif->SColorMap->ColorCount)
+    out.background = rgb(gif->SColorMap->Colors[gif->SBackGroundColor]);
   for (int i = 0; i < gif->ImageCount; ++i) {
-    const SavedImage& image = gif->SavedImages[i];
+    const SavedImage& saved = gif->SavedImages[i];
     GraphicsControlBlock gcb{};
     gcb.TransparentColor = NO_TRANSPARENT_COLOR;
     DGifSavedExtensionToGCB(gif, i, &gcb);
     const ColorMapObject* map =
-        image.ImageDesc.ColorMap ? image.ImageDesc.ColorMap : gif->SColorMap;
+        saved.ImageDesc.ColorMap ? saved.ImageDesc.ColorMap : gif->SColorMap;
     if (!map) throw std::runtime_error("cannot read " + path + ": a frame without colours");
-    const GifImageDesc& d = image.ImageDesc;
-    for (int y = 0; y < d.Height; ++y)
-      for (int x = 0; x < d.Width; ++x) {
-        const int index = image.RasterBits[y * d.Width + x];
-        const int cx = d.Left + x, cy = d.Top + y;
-        if (index == gcb.TransparentColor || index >= map->ColorCount) continue;
-        if (cx < 0 || cy < 0 || cx >= out.width || cy >= out.height) continue;
-        const GifColorType c = map->Colors[index];
-        canvas.pixels[static_cast<size_t>(cy * out.width + cx)] =
-            (uint32_t{c.Red} << 16) | (uint32_t{c.Green} << 8) | c.Blue;
-      }
-    out.frames.push_back(canvas);
-    out.delays_cs.push_back(gcb.DelayTime);
+    const GifImageDesc& d = saved.ImageDesc;
+    GifImage image;
+    image.rect = {d.Left, d.Top, d.Width, d.Height};
+    image.delay_cs = gcb.DelayTime;
+    image.pixels.reserve(static_cast<size_t>(d.Width) * static_cast<size_t>(d.Height));
+    for (int k = 0; k < d.Width * d.Height; ++k) {
+      const int index = saved.RasterBits[k];
+      image.pixels.push_back(index == gcb.TransparentColor || index >= map->ColorCount
+                                 ? kTransparent
+                                 : rgb(map->Colors[index]));
+    }
+    out.images.push_back(std::move(image));
   }
   return out;
+}
+
+RgbPicture DecodedGif::Canvas() const {
+  RgbPicture canvas;
+  canvas.width = width;
+  canvas.height = height;
+  canvas.pixels.assign(static_cast<size_t>(width) * static_cast<size_t>(height), background);
+  return canvas;
+}
+
+void Apply(const GifImage& image, RgbPicture& canvas) {
+  const PixelRect& r = image.rect;
+  for (int y = 0; y < r.h; ++y)
+    for (int x = 0; x < r.w; ++x) {
+      const uint32_t c = image.pixels[static_cast<size_t>(y * r.w + x)];
+      const int cx = r.x + x, cy = r.y + y;
+      if (c == kTransparent || cx < 0 || cy < 0 || cx >= canvas.width || cy >= canvas.height)
+        continue;
+      canvas.pixels[static_cast<size_t>(cy * canvas.width + cx)] = c;
+    }
 }
 
 }  // namespace vp::pictures

@@ -45,10 +45,27 @@ inline constexpr int kUnderlineRow = 15;
 
 Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options = {});
 
+// Draws again into `picture` (a Render of `before`) only the cells where
+// `screen` differs from `before`, and the cells of the cursor if it moved.
+// The rectangle of pixels it drew, empty when nothing changed.
+struct PixelRect {
+  int x = 0, y = 0, w = 0, h = 0;
+  bool empty() const { return w <= 0 || h <= 0; }
+};
+PixelRect RenderChanges(const platform::ScreenSnapshot& before,
+                        const platform::ScreenSnapshot& screen, Picture& picture,
+                        RenderOptions options = {});
+
+// The smallest rectangle holding both.
+PixelRect Union(const PixelRect& a, const PixelRect& b);
+
 RgbPicture ToRgb(const Picture& picture);
 
 // The first pixel where two pictures differ, as the screen cell it lies in
 // (1-based), or {0, 0} when they are the same; a size mismatch is cell {1, 1}.
 platform::CellPosition FirstDifferentCell(const RgbPicture& a, const RgbPicture& b);
+// A decoded picture against a drawn one, looking only inside `region`.
+platform::CellPosition FirstDifferentCell(const RgbPicture& a, const Picture& b,
+                                          const PixelRect& region);
 
 }  // namespace vp::pictures

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/screen_export.h"
+#include <vendaris/platform/screen_export.h>
 
 namespace vp::platform {
 

@@ -139,6 +139,37 @@ struct Cp866String {
   constexpr operator std::string_view() const { return view(); }
   operator std::string() const { return std::string(view()); }
   constexpr size_t size() const { return N; }
+
+  // A literal joins run-time CP866 text as a std::string would:
+  // "Введено: "_cp + name, name + "!"_cp, "a"_cp + "b"_cp.
+  friend std::string operator+(const Cp866String& a, std::string_view b) {
+    std::string out(a.view());
+    out += b;
+    return out;
+  }
+  friend std::string operator+(std::string_view a, const Cp866String& b) {
+    std::string out(a);
+    out += b.view();
+    return out;
+  }
+  friend std::string operator+(const Cp866String& a, const std::string& b) {
+    return a + std::string_view(b);
+  }
+  friend std::string operator+(const std::string& a, const Cp866String& b) {
+    return std::string_view(a) + b;
+  }
+  friend std::string operator+(const Cp866String& a, const char* b) {
+    return a + std::string_view(b);
+  }
+  friend std::string operator+(const char* a, const Cp866String& b) {
+    return std::string_view(a) + b;
+  }
+  friend std::string operator+(const Cp866String& a, char b) { return a + std::string_view(&b, 1); }
+  friend std::string operator+(char a, const Cp866String& b) { return std::string_view(&a, 1) + b; }
+  template <size_t M>
+  friend std::string operator+(const Cp866String& a, const Cp866String<M>& b) {
+    return a + b.view();
+  }
 };
 
 namespace literals {

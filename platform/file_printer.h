@@ -45,7 +45,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/printer.h"
+#include <vendaris/platform/printer.h>
 
 namespace vp::platform {
 

@@ -25,6 +25,24 @@ void HeadlessMachine::Keys(std::string_view cp866_chars) {
   for (const char c : cp866_chars) Key(static_cast<uint8_t>(c));
 }
 void HeadlessMachine::KeyAt(uint64_t at_ms, uint8_t ch) { InsertKey(at_ms, KeyEvent{ch, 0}); }
+
+uint64_t HeadlessMachine::Type(std::string_view cp866_chars, uint64_t interval_ms) {
+  uint64_t at = keys_.empty() ? now_ms_ : std::max(now_ms_, keys_.back().at_ms);
+  for (const char c : cp866_chars) {
+    at += interval_ms;
+    InsertKey(at, KeyEvent{static_cast<uint8_t>(c), 0});
+  }
+  return at;
+}
+
+int HeadlessMachine::Run(const std::function<int(Platform&)>& program) {
+  Platform pc = platform();
+  try {
+    return program(pc);
+  } catch (const ProgramExit& e) {
+    return e.code;
+  }
+}
 void HeadlessMachine::SpecialAt(uint64_t at_ms, uint8_t ext) { InsertKey(at_ms, KeyEvent{0, ext}); }
 
 // ---- mouse and printer scripts

@@ -23,14 +23,14 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/console.h"
-#include "platform/dos.h"
-#include "platform/mouse.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_export.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/console.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/mouse.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_export.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
@@ -55,6 +55,12 @@ class HeadlessMachine final : private Console,
   HeadlessMachine& operator=(const HeadlessMachine&) = delete;
 
   Platform platform() { return {crt_, video_, *this, *this, dos_}; }
+
+  // Runs a program on this machine as the terminal machine's Run does in a
+  // terminal: returns the program's result, or the code of a ProgramExit
+  // thrown anywhere inside it (Dos::Exit, DEF's fatal stops). HeadlessStarved
+  // and every other exception reach the caller.
+  int Run(const std::function<int(Platform&)>& program);
   ScreenUnit& crt() { return crt_; }
   VideoAdapter& video() { return video_; }
   Dos& dos() { return dos_; }
@@ -81,6 +87,12 @@ class HeadlessMachine final : private Console,
   void Keys(std::string_view cp866_chars);  // several plain characters
   void KeyAt(uint64_t at_ms, uint8_t ch);
   void SpecialAt(uint64_t at_ms, uint8_t ext);
+  // Types plain characters as a person does, one every interval_ms of virtual
+  // time after the last key scripted (or after now), so that an editor never
+  // finds a key waiting behind a character (which it would read as the second
+  // half of a special key). Returns the time of the last one; a key meant to
+  // come after the text is scripted for a later time with KeyAt/SpecialAt.
+  uint64_t Type(std::string_view cp866_chars, uint64_t interval_ms = kTypingIntervalMs);
   size_t keys_pending() const { return keys_.size(); }
 
   // ---- mouse script
@@ -127,6 +139,8 @@ class HeadlessMachine final : private Console,
   int CursorRow() const { return video_.cursor_row() + 1; }
   bool CursorVisible() const { return video_.CursorVisible(); }
 
+  // The pause between the characters of Type.
+  static constexpr uint64_t kTypingIntervalMs = 120;
   // Polls in a row with nothing due before the clock moves on.
   static constexpr int kIdleRun = 16;
   // Virtual time that empty polls separated by other calls may go on for,

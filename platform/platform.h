@@ -1,11 +1,11 @@
 // The emulated PC as the packages see it: one reference per platform service.
 #pragma once
 
-#include "platform/dos.h"
-#include "platform/mouse.h"
-#include "platform/printer.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/mouse.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 

@@ -16,4 +16,16 @@ class PrinterBios {
   virtual uint8_t Print(uint8_t printer, uint8_t ch) = 0;
 };
 
+// No printer attached: the port reads as a printer that is switched off
+// (I/O error, acknowledge and not busy, 200), and every character is refused
+// with the time-out bit (201). A program that prints sees its "switch the
+// printer on" state instead of losing the text without a word.
+class NoPrinter final : public PrinterBios {
+ public:
+  static constexpr uint8_t kStatus = 200;
+  static constexpr uint8_t kPrintResult = 201;
+  uint8_t Status(uint8_t) override { return kStatus; }
+  uint8_t Print(uint8_t, uint8_t) override { return kPrintResult; }
+};
+
 }  // namespace vp::platform

@@ -10,8 +10,8 @@
 #include <optional>
 #include <string>
 
-#include "platform/vga_font.h"
-#include "platform/video.h"
+#include <vendaris/platform/vga_font.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 

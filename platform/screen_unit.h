@@ -7,8 +7,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/console.h"
-#include "platform/video.h"
+#include <vendaris/platform/console.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 

@@ -15,7 +15,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/platform.h"
+#include <vendaris/platform/platform.h>
 
 namespace vp {
 

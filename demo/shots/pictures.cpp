@@ -41,9 +41,17 @@ std::vector<std::string> WritePictures(const fs::path& out, const fs::path& docs
   }
   std::vector<pictures::GifFrame> frames;
   int total_cs = 0;
-  for (const Frame& f : RecordStartupShow()) {
-    frames.push_back({pictures::Render(f.screen, kShowLook), f.delay_cs});
-    total_cs += f.delay_cs;
+  const std::vector<Frame> show = RecordStartupShow();
+  for (size_t i = 0; i < show.size(); ++i) {
+    pictures::Picture picture;
+    if (i == 0) {
+      picture = pictures::Render(show[i].screen, kShowLook);
+    } else {
+      picture = frames.back().picture;
+      pictures::RenderChanges(show[i - 1].screen, show[i].screen, picture, kShowLook);
+    }
+    frames.push_back({std::move(picture), show[i].delay_cs});
+    total_cs += show[i].delay_cs;
   }
   const fs::path gif = out / "startup.gif";
   pictures::WriteGif(gif.string(), frames);
@@ -59,8 +67,9 @@ std::vector<std::string> CheckPictures(const fs::path& dir, const fs::path& docs
     const std::string name = still.name + ".png";
     try {
       const pictures::RgbPicture file = pictures::ReadPng((dir / name).string());
-      const platform::CellPosition at = pictures::FirstDifferentCell(
-          file, pictures::ToRgb(pictures::Render(still.screen, kStillLook)));
+      const pictures::Picture drawn = pictures::Render(still.screen, kStillLook);
+      const platform::CellPosition at =
+          pictures::FirstDifferentCell(file, drawn, {0, 0, drawn.width, drawn.height});
       if (at.col != 0) problems.push_back(name + " differs first at " + CellAt(still.screen, at));
     } catch (const std::exception& e) {
       problems.push_back(e.what());
@@ -69,21 +78,34 @@ std::vector<std::string> CheckPictures(const fs::path& dir, const fs::path& docs
   const std::vector<Frame> show = RecordStartupShow();
   try {
     const pictures::DecodedGif file = pictures::ReadGif((dir / "startup.gif").string());
-    if (file.frames.size() != show.size()) {
-      problems.push_back("startup.gif has " + std::to_string(file.frames.size()) +
+    if (file.images.size() != show.size()) {
+      problems.push_back("startup.gif has " + std::to_string(file.images.size()) +
                          " frames, the show now " + std::to_string(show.size()));
     }
-    for (size_t i = 0; i < show.size() && i < file.frames.size(); ++i) {
-      const platform::CellPosition at = pictures::FirstDifferentCell(
-          file.frames[i], pictures::ToRgb(pictures::Render(show[i].screen, kShowLook)));
+    // Both sides are kept as pictures and changed frame by frame; where
+    // neither the file's image nor the show's screen changed, the two stay as
+    // they were (and were equal), so only the changed parts are compared.
+    pictures::RgbPicture seen = file.Canvas();
+    pictures::Picture drawn;
+    for (size_t i = 0; i < show.size() && i < file.images.size(); ++i) {
+      pictures::PixelRect region = file.images[i].rect;
+      if (i == 0) {
+        drawn = pictures::Render(show[i].screen, kShowLook);
+        region = {0, 0, drawn.width, drawn.height};
+      } else {
+        region = pictures::Union(
+            region, pictures::RenderChanges(show[i - 1].screen, show[i].screen, drawn, kShowLook));
+      }
+      pictures::Apply(file.images[i], seen);
+      const platform::CellPosition at = pictures::FirstDifferentCell(seen, drawn, region);
       if (at.col != 0) {
         problems.push_back("startup.gif frame " + std::to_string(i + 1) + " differs first at " +
                            CellAt(show[i].screen, at));
         break;
       }
-      if (file.delays_cs[i] != show[i].delay_cs) {
+      if (file.images[i].delay_cs != show[i].delay_cs) {
         problems.push_back("startup.gif frame " + std::to_string(i + 1) + " stays " +
-                           std::to_string(file.delays_cs[i]) + " hundredths, the show now " +
+                           std::to_string(file.images[i].delay_cs) + " hundredths, the show now " +
                            std::to_string(show[i].delay_cs));
         break;
       }

@@ -1,5 +1,7 @@
 #include "platform/terminal/pacing.h"
 
+#include <algorithm>
+
 namespace vp::platform::terminal {
 
 int64_t WritePacer::CostUs(VideoWrite kind, unsigned cells) {
@@ -29,22 +31,24 @@ int64_t WritePacer::ChargeWrites(VideoWrite kind, unsigned writes, unsigned cell
   return busy_until_;
 }
 
-bool PollGovernor::IdlePoll(int64_t now) {
-  if (napping_) {
-    if (now - last_ <= kNapMs * 1000 + kGapUs) {
+int64_t PollGovernor::IdlePoll(int64_t now) {
+  if (nap_ > 0) {
+    if (now - last_ <= nap_ + kGapUs) {
       last_ = now;
-      return true;
+      nap_ = std::min(2 * nap_, kLongestNapUs);
+      return nap_;
     }
     Activity();  // the program did other work meanwhile: a new run
   }
   times_[count_ % times_.size()] = now;
   ++count_;
-  if (count_ < times_.size()) return false;
+  if (count_ < times_.size()) return 0;
   // The oldest of the last kIdleRun + 1 idle polls.
   const int64_t oldest = times_[count_ % times_.size()];
-  napping_ = now - oldest <= kWindowUs;
+  if (now - oldest > kWindowUs) return 0;
   last_ = now;
-  return napping_;
+  nap_ = kFirstNapUs;
+  return nap_;
 }
 
 bool SpeakerBell::Ring(int64_t now) {

@@ -57,27 +57,30 @@ class WritePacer {
 // when polls keep finding nothing: more than kIdleRun within kWindowUs, with
 // no key, input or output in between. The run then lasts, one nap per poll,
 // until something happens or the program stops polling for a while (it did
-// other work: a gap longer than a nap and kGapUs).
+// other work: a gap longer than the last nap and kGapUs). The naps grow while
+// nothing happens, from kFirstNapUs doubling to kLongestNapUs, so that a
+// program at rest wakes about once a second; input ends a nap at once.
 class PollGovernor {
  public:
   static constexpr size_t kIdleRun = 8;
   static constexpr int64_t kWindowUs = 50'000;
-  // How long one nap may last; input ends it at once.
-  static constexpr int kNapMs = 10;
+  static constexpr int64_t kFirstNapUs = 10'000;
+  static constexpr int64_t kLongestNapUs = 1'000'000;
   static constexpr int64_t kGapUs = 5'000;
 
   // Something happened (a key was read, input arrived, the screen changed).
   void Activity() {
     count_ = 0;
-    napping_ = false;
+    nap_ = 0;
   }
-  // A poll at `now` that found nothing. True when the caller may nap.
-  bool IdlePoll(int64_t now);
+  // A poll at `now` that found nothing: how long the caller may nap, in
+  // microseconds (0: answer at once).
+  int64_t IdlePoll(int64_t now);
 
  private:
   std::array<int64_t, kIdleRun + 1> times_{};
   size_t count_ = 0;  // idle polls in the run so far
-  bool napping_ = false;
+  int64_t nap_ = 0;   // the last nap granted; 0 while not napping
   int64_t last_ = 0;  // the last idle poll while napping
 };
 

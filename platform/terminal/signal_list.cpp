@@ -36,4 +36,28 @@ const std::vector<HandledSignal>& HandledSignals() {
   return list;
 }
 
+void SignalHandlers::Install(Handler handed, Handler crash) {
+  Restore();
+  struct sigaction on_handed {};
+  sigemptyset(&on_handed.sa_mask);
+  on_handed.sa_handler = handed;
+  on_handed.sa_flags = SA_RESTART;
+  struct sigaction on_crash {};
+  sigemptyset(&on_crash.sa_mask);
+  on_crash.sa_handler = crash;
+  on_crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
+  for (const HandledSignal& h : HandledSignals()) {
+    struct sigaction old {};
+    if (sigaction(h.signo, nullptr, &old) != 0) continue;
+    if (h.role == SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
+    sigaction(h.signo, h.role == SignalRole::kCrash ? &on_crash : &on_handed, nullptr);
+    saved_.emplace_back(h.signo, old);
+  }
+}
+
+void SignalHandlers::Restore() {
+  for (const auto& [signo, old] : saved_) sigaction(signo, &old, nullptr);
+  saved_.clear();
+}
+
 }  // namespace vp::platform::terminal

@@ -4,7 +4,10 @@
 // in the alternate screen, with mouse reporting on.
 #pragma once
 
+#include <signal.h>
+
 #include <cstdint>
+#include <utility>
 #include <vector>
 
 namespace vp::platform::terminal {
@@ -29,5 +32,27 @@ struct HandledSignal {
 // Every signal the machine handles, each once; the real-time signals
 // included (their default action ends the process too).
 const std::vector<HandledSignal>& HandledSignals();
+
+// The handlers of the list's signals, in place for a session and then put
+// back as they were.
+class SignalHandlers {
+ public:
+  using Handler = void (*)(int);
+  SignalHandlers() = default;
+  ~SignalHandlers() { Restore(); }
+  SignalHandlers(const SignalHandlers&) = delete;
+  SignalHandlers& operator=(const SignalHandlers&) = delete;
+
+  // `crash` for the kCrash signals (run once, then the signal's default
+  // action is back), `handed` for all others (system calls restart). A
+  // signal that ends the session but is ignored now (nohup, a parent that
+  // ignores SIGPIPE) stays ignored: it ends nothing.
+  void Install(Handler handed, Handler crash);
+  // Puts back what Install replaced.
+  void Restore();
+
+ private:
+  std::vector<std::pair<int, struct sigaction>> saved_;
+};
 
 }  // namespace vp::platform::terminal

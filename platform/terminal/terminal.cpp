@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <array>
+#include <atomic>
 #include <cctype>
 #include <cerrno>
 #include <chrono>
@@ -31,6 +32,7 @@
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
 #include "platform/terminal/paste_decoder.h"
+#include "platform/terminal/rest.h"
 #include "platform/terminal/signal_list.h"
 #include "platform/terminal/terminfo.h"
 
@@ -63,6 +65,7 @@ struct SignalRecord {
   bool have_saved_modes = false;
   std::array<char, 4096> transcript{};
   volatile sig_atomic_t transcript_length = 0;
+  size_t transcript_source_length = 0;  // the transcript's length when copied
   std::terminate_handler previous_terminate = nullptr;
 };
 SignalRecord g_signal_record;
@@ -150,19 +153,69 @@ constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b
 
 }  // namespace
 
+namespace {
+
+// The row below which the shell's prompt goes when the last frame stays on
+// the screen: the emulated cursor's, or when the program has hidden it off
+// the screen, the last row that shows anything.
+int LastRowShown(const VideoAdapter& video) {
+  if (video.CursorVisible()) return video.cursor_row();
+  const uint8_t* mem = video.Active();
+  for (int row = kScreenRows - 1; row > 0; --row)
+    for (int col = 0; col < kScreenColumns; ++col) {
+      const uint8_t ch = mem[2 * (row * kScreenColumns + col)];
+      if (ch != 0x00 && ch != 0x20 && ch != 0xFF) return row;
+    }
+  return 0;
+}
+
+std::string TranscriptText(const ScreenUnit& crt) {
+  std::string out;
+  for (const char ch : crt.transcript()) {
+    if (ch == '\n')
+      out += '\n';
+    else
+      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
+  }
+  if (!out.empty() && out.back() != '\n') out += '\n';
+  return out;
+}
+
+// The crash handler prints the transcript from a copy made here, whenever
+// the transcript has grown (it only grows, by a few lines).
+void KeepTranscriptForCrash(const ScreenUnit& crt) {
+  if (crt.transcript().size() == g_signal_record.transcript_source_length) return;
+  g_signal_record.transcript_source_length = crt.transcript().size();
+  g_signal_record.transcript_length = 0;
+  const std::string text = TranscriptText(crt);
+  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
+  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
+  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
+}
+
+}  // namespace
+
 // ---- the machine ----------------------------------------------------------
 
-struct TerminalMachine::Impl final : private Console, private MouseDriver, private VideoObserver {
+struct TerminalMachine::Impl final : private Console,
+                                     private MouseDriver,
+                                     private PrinterBios,
+                                     private VideoObserver {
   Impl(TerminalSettings s, PrinterBios& p)
       : settings(std::move(s)), printer(p), crt(video, *this), pacer(!settings.fast) {
     video.video_mode = settings.mono ? 7 : 3;
     // Long file and directory reads service the signals as the key polls
     // do, so one that ends the program is not held up by a read.
     dos.SetInterruptHook([this] { ServiceSignals(); });
+    if (settings.program_name.empty()) settings.program_name = program_invocation_short_name;
   }
   ~Impl() override { Close(); }
 
-  Platform platform() { return {crt, video, *this, printer, dos}; }
+  // The program reaches the printer through the machine, which notes when
+  // the printer's status loop is running (it caps the naps).
+  Platform platform() {
+    return {crt, video, static_cast<MouseDriver&>(*this), static_cast<PrinterBios&>(*this), dos};
+  }
 
   int Run(const std::function<int(Platform&)>& program);
 
@@ -173,11 +226,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
-  void KeepTranscriptForCrash();
-  std::string TranscriptText() const;
 
   // Input.
-  void Pump(int64_t timeout_us, bool polling);
+  bool Pump(int64_t timeout_us, bool polling);
   void PollInput();
   void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
@@ -188,9 +239,14 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void CheckSize();
   void Repaint();
   void Present();
+  bool Pending() const { return dirty || video.generation() != presented_generation; }
   void PresentIfDirty() {
-    if (dirty || video.generation() != presented_generation) Present();
+    if (Pending()) Present();
   }
+  // Sleeps what the program's short delays owe (terminal/rest.h).
+  void Settle();
+  // When the next held-back key of a paced burst is due; kNever when none is.
+  int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }
   void DrawNotice();
   void Beep();
 
@@ -206,10 +262,23 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   void HidePointer() override {}
   MouseStatus Read() override;
   void SetPosition(uint16_t x, uint16_t y) override;
+  // PrinterBios
+  uint8_t Status(uint8_t port) override {
+    printer_watch.Called(NowUs());
+    return printer.Status(port);
+  }
+  uint8_t Print(uint8_t port, uint8_t ch) override {
+    printer_watch.Called(NowUs());
+    return printer.Print(port, ch);
+  }
   // VideoObserver
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
   void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
-  void OnCursorMove() override { dirty = true; }
+  void OnCursorMove() override {
+    Settle();
+    if (!dirty) frame_clock.Write(NowUs(), false);
+    dirty = true;
+  }
 
   TerminalSettings settings;
   PrinterBios& printer;
@@ -219,6 +288,9 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
 
   terminal::WritePacer pacer;
   terminal::PollGovernor governor;
+  terminal::PrinterWatch printer_watch;
+  terminal::FrameClock frame_clock;
+  terminal::OwedWait owed;
   terminal::SpeakerBell speaker;
   terminal::MouseTracker mouse;
   terminal::BurstPacer keys;  // the keyboard buffer
@@ -239,20 +311,16 @@ struct TerminalMachine::Impl final : private Console, private MouseDriver, priva
   bool shown_valid = false;
   bool dirty = true;
   unsigned long presented_generation = ~0UL;
-  int64_t last_present_us = 0;
   int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
-  size_t transcript_kept = 0;     // the transcript's length when last copied for a crash
   int64_t last_pump_us = 0;
-  std::vector<std::pair<int, struct sigaction>> saved_actions;
+  terminal::SignalHandlers signals;
 
-  static constexpr int64_t kFrameUs = 1'000'000 / 70;
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
   static constexpr int64_t kFreshUs = 500;
-  static constexpr int64_t kNapUs = int64_t{terminal::PollGovernor::kNapMs} * 1000;
 };
 
 // ---- setup and teardown ---------------------------------------------------
@@ -278,30 +346,12 @@ void TerminalMachine::Impl::InstallSignals() {
       g_signal_record.pipe_write = fds[1];
     }
   }
-  saved_actions.clear();
-  struct sigaction handed {};
-  sigemptyset(&handed.sa_mask);
-  handed.sa_handler = OnHandedSignal;
-  handed.sa_flags = SA_RESTART;
-  struct sigaction crash {};
-  sigemptyset(&crash.sa_mask);
-  crash.sa_handler = OnCrashSignal;
-  crash.sa_flags = static_cast<int>(SA_RESETHAND | SA_NODEFER);
-  for (const terminal::HandledSignal& h : terminal::HandledSignals()) {
-    struct sigaction old {};
-    if (sigaction(h.signo, nullptr, &old) != 0) continue;
-    // A signal that whoever started us ignores (nohup, a pipeline that
-    // ignores SIGPIPE) stays ignored: it ends nothing.
-    if (h.role == terminal::SignalRole::kEnd && old.sa_handler == SIG_IGN) continue;
-    sigaction(h.signo, h.role == terminal::SignalRole::kCrash ? &crash : &handed, nullptr);
-    saved_actions.emplace_back(h.signo, old);
-  }
+  signals.Install(OnHandedSignal, OnCrashSignal);
   g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
 }
 
 void TerminalMachine::Impl::RemoveSignals() {
-  for (const auto& [signo, old] : saved_actions) sigaction(signo, &old, nullptr);
-  saved_actions.clear();
+  signals.Restore();
   std::set_terminate(g_signal_record.previous_terminate);
   // Signals that arrived meanwhile are not for a later session.
   unsigned char buf[64];
@@ -334,9 +384,11 @@ std::string TerminalMachine::Impl::Open() {
   set_term(screen);
   open = true;
   alternate_screen = !terminal::TerminfoString("smcup").empty();
-  transcript_kept = 0;
+  g_signal_record.transcript_source_length = 0;
   g_signal_record.transcript_length = 0;
   BuildRestoreString();
+  // Once here instead of at the end of every frame (terminfo.h).
+  WriteAll(STDOUT_FILENO, terminal::DropCharsetResetFromSgr0());
   g_signal_record.active = 1;
 
   raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
@@ -400,7 +452,11 @@ void TerminalMachine::Impl::Close() {
   } else {
     // Without an alternate screen the last frame stays on the screen: it
     // must be the program's last one, with the shell's prompt below it.
-    if (!alternate_screen) Present();
+    if (!alternate_screen) {
+      Present();
+    } else {
+      PresentIfDirty();  // the program's last writes are still sent first
+    }
     video.SetObserver(nullptr);
     open = false;
     if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
@@ -408,8 +464,9 @@ void TerminalMachine::Impl::Close() {
     curs_set(1);
     endwin();
     if (!alternate_screen) {
-      const int row =
-          std::min(origin_row + std::min<int>(video.cursor_row(), kScreenRows - 1), rows - 1);
+      // The line below the emulated cursor; when the program has hidden it
+      // off the screen, below the last line that shows anything.
+      const int row = std::min(origin_row + LastRowShown(video), rows - 1);
       WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
     }
     delscreen(screen);
@@ -553,9 +610,11 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
       const int code = static_cast<int>(wch);
       if (code == KEY_MOUSE) {
         MEVENT ev{};
-        if (getmouse(&ev) == OK)
+        // A mouse report inside pasted text is text that looks like one.
+        if (getmouse(&ev) == OK && !in_paste)
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
             mouse.Feed(report, now);
+        if (in_paste) paste.Other(now);
       } else if (code == KEY_RESIZE) {
         CheckSize();
       } else if (code == paste_start_code) {
@@ -600,8 +659,8 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
-// for input or a signal, and takes what came.
-void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
+// for input or a signal, and takes what came. True when something came.
+bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
   std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
   auto poll_for = [&fds](int64_t us) {
@@ -625,7 +684,7 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   }
   if (n < 0) {
     if (errno == EINTR) ServiceSignals();
-    return;
+    return errno == EINTR;
   }
   if (fds[1].revents & POLLIN) {
     g_signal_record.pending = 1;
@@ -634,16 +693,17 @@ void TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
   if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
   last_pump_us = NowUs();
+  return n > 0;
 }
 
 void TerminalMachine::Impl::PollInput() {
   const int64_t now = NowUs();
-  if (governor.IdlePoll(now)) {
-    // A run of idle polls: nap on the terminal, input ends it at once, and
-    // so does the next key of a burst falling due.
-    int64_t nap = kNapUs;
-    if (const auto due = keys.NextDueUs()) nap = std::clamp<int64_t>(*due - now, 0, nap);
-    Pump(nap, true);
+  if (const int64_t granted = governor.IdlePoll(now); granted > 0) {
+    // A run of idle polls: nap on the terminal. Input, a signal or a resize
+    // ends the nap at once, and the naps start short again.
+    PresentIfDirty();
+    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()), true))
+      governor.Activity();
   } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
     Pump(0, true);
   }
@@ -651,6 +711,7 @@ void TerminalMachine::Impl::PollInput() {
 
 bool TerminalMachine::Impl::KeyAvailable() {
   if (!open) return false;
+  Settle();
   ServiceSignals();
   if (keys.Ready(NowUs())) return true;
   PresentIfDirty();
@@ -662,6 +723,7 @@ bool TerminalMachine::Impl::KeyAvailable() {
 
 KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  Settle();
   governor.Activity();
   while (!keys.Ready(NowUs())) {
     PresentIfDirty();
@@ -673,22 +735,28 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
   if (!open) return;
-  // The wait begins when the writes before it are done; presenting the
-  // screen is part of the wait, not added to it.
-  const int64_t deadline = pacer.DoneAt(NowUs()) + static_cast<int64_t>(ms) * 1000;
-  PresentIfDirty();
-  if (settings.fast) {
-    // A delay that takes no time is no activity: a loop of delays and key
-    // tests (the siren) must still let the key tests nap when nothing comes.
-    Pump(0, false);
-    return;
+  ServiceSignals();
+  // A delay that takes no time is no wait and no activity: a loop of delays
+  // and key tests (the siren) must still let the key tests nap.
+  if (settings.fast) return;
+  // The wait begins when the writes and waits before it are done; presenting
+  // the screen is part of the wait, not added to it.
+  const int64_t now = NowUs();
+  const int64_t deadline = pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
+  if (Pending()) {
+    Settle();
+    Present();
   }
   governor.Activity();
-  for (int64_t now = NowUs(); now < deadline; now = NowUs()) {
-    Pump(deadline - now, false);
-    PresentIfDirty();  // a resize or a resume may have asked for a repaint
-  }
   pacer.Waited(deadline);
+  if (!owed.Owe(deadline, now)) Settle();
+}
+
+void TerminalMachine::Impl::Settle() {
+  if (owed.until() == 0) return;
+  const int64_t until = owed.TakeOver();
+  // A resize or a resume meanwhile repaints at once (ServiceSignals).
+  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now, false);
 }
 
 void TerminalMachine::Impl::Beep() {
@@ -696,12 +764,14 @@ void TerminalMachine::Impl::Beep() {
 }
 
 void TerminalMachine::Impl::Sound(uint16_t) {
+  if (!speaker.sounding()) Settle();  // a tone that starts may ring the bell
   if (speaker.Sound(NowUs())) Beep();
 }
 
 void TerminalMachine::Impl::NoSound() { speaker.NoSound(); }
 
 void TerminalMachine::Impl::Bell() {
+  Settle();
   if (speaker.Bell(NowUs())) Beep();
 }
 
@@ -713,6 +783,7 @@ uint16_t TerminalMachine::Impl::Reset() {
 
 MouseStatus TerminalMachine::Impl::Read() {
   if (!open) return {};
+  Settle();
   ServiceSignals();
   if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
   const int64_t now = NowUs();
@@ -725,15 +796,17 @@ void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosit
 // ---- output ---------------------------------------------------------------
 
 void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
-  dirty = true;
+  Settle();
   governor.Activity();
   const int64_t now = NowUs();
   const int64_t done = pacer.Charge(kind, cells, now);
-  // The display refreshes on a clock of its own: a frame is shown when the
-  // writes cross a refresh, so a short burst of writes (a window moved) is
-  // mostly seen whole, as on the PC's screen, and a long one (an animation)
-  // step by step.
-  if (now / kFrameUs != last_present_us / kFrameUs) Present();
+  // A short burst of writes (a window moved) is mostly seen whole, as on the
+  // PC's screen, and a long one (an animation) step by step.
+  // Every change reaches the machine here or in OnCursorMove, so `dirty`
+  // alone says whether one waits to be presented.
+  const bool frame_due = frame_clock.Write(now, dirty);
+  dirty = true;
+  if (frame_due) Present();
   if (done - now > kSleepAheadUs)
     std::this_thread::sleep_until(
         std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
@@ -743,6 +816,7 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
 // A batch of one-cell writes: all but the last are charged here, and the last
 // goes the way of every write, which presents and paces as for the others.
 void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  Settle();
   const unsigned last_landed = cells == writes ? 1 : 0;
   pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
   OnVideoWrite(kind, last_landed);
@@ -796,11 +870,11 @@ void TerminalMachine::Impl::DrawNotice() {
 
 void TerminalMachine::Impl::Present() {
   if (!open) return;
-  KeepTranscriptForCrash();
-  last_present_us = NowUs();
+  // Where there is no alternate screen, the screen itself shows it.
+  if (alternate_screen) KeepTranscriptForCrash(crt);
   dirty = false;
   presented_generation = video.generation();
-  if (settings.on_frame) settings.on_frame(video, last_present_us);
+  if (settings.on_frame) settings.on_frame(video, NowUs());
   if (too_small) {
     if (!shown_valid) {
       DrawNotice();
@@ -849,31 +923,6 @@ void TerminalMachine::Impl::Present() {
 
 // ---- the run --------------------------------------------------------------
 
-std::string TerminalMachine::Impl::TranscriptText() const {
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
-
-// The crash handler prints the transcript from a copy made here, whenever
-// the transcript has grown (it only grows, by a few lines).
-void TerminalMachine::Impl::KeepTranscriptForCrash() {
-  if (crt.transcript().size() == transcript_kept) return;
-  transcript_kept = crt.transcript().size();
-  g_signal_record.transcript_length = 0;
-  if (!alternate_screen) return;  // the screen shows it
-  const std::string text = TranscriptText();
-  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
-  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
-  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
-}
-
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
     WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
@@ -911,6 +960,15 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     internal_error = "an exception of unknown type";
     code = kExitInternalError;
   }
+  // Short delays still owed at a normal end are waited out, as the PC waited
+  // them before the program ended.
+  if (end_signal == 0 && !heap_overflow && internal_error.empty()) {
+    try {
+      Settle();
+    } catch (const SessionEnd& e) {
+      end_signal = e.signo;
+    }
+  }
   const bool shown_on_screen = !alternate_screen;
   // Ended while stopped in the background: writing could stop it again.
   const bool background = suspended && !InForeground();
@@ -918,7 +976,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
   // The unit's own text output, seen again on the normal screen (a terminal
   // without an alternate screen shows it already, in the last frame).
-  std::string out = shown_on_screen || background ? std::string() : TranscriptText();
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText(crt);
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
@@ -934,6 +992,10 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
 TerminalMachine::TerminalMachine(TerminalSettings settings, PrinterBios& printer)
     : impl_(std::make_unique<Impl>(std::move(settings), printer)) {}
+
+TerminalMachine::TerminalMachine(TerminalSettings settings)
+    : no_printer_(std::make_unique<NoPrinter>()),
+      impl_(std::make_unique<Impl>(std::move(settings), *no_printer_)) {}
 
 TerminalMachine::~TerminalMachine() = default;
 
@@ -953,6 +1015,17 @@ std::string TerminalMachine::CheckTerminal() {
 }
 
 int TerminalMachine::Run(const std::function<int(Platform&)>& program) {
+  // The signal handlers and the terminal's modes are the process's: a second
+  // machine running beside the first would take them from under it.
+  static std::atomic<bool> running{false};
+  if (running.exchange(true))
+    throw std::logic_error(
+        "TerminalMachine::Run: another terminal machine is already running in this process; "
+        "only one can run at a time");
+  struct Done {
+    std::atomic<bool>& flag;
+    ~Done() { flag = false; }
+  } done{running};
   return impl_->Run(program);
 }
 

@@ -6,13 +6,19 @@
 //
 // Use:
 //
-//   vp::platform::FilePrinter printer(...);            // any PrinterBios
-//   vp::platform::TerminalMachine machine({.fast = fast, .mono = mono}, printer);
-//   return machine.Run([&](vp::platform::Platform& pc) {
-//     vp::DemoProgram program(pc);                      // the packages start here
-//     program.Run();                                     // ends by ProgramExit
-//     return 0;
+//   vp::platform::TerminalMachine machine;              // no printer attached
+//   return machine.Run([](vp::platform::Platform& pc) {
+//     vp::Session session(pc);                          // the packages start here
+//     ...                                               // the program
+//     return 0;                                         // or Dos::Exit (ProgramExit)
 //   });
+//
+// For real printer output pass a printer, for example the file printer
+// (platform/file_printer.h): TerminalMachine machine({}, printer).
+//
+// Only one terminal machine can run at a time in a process, since it owns the
+// terminal and the signals: Run() while another machine's Run() is under way
+// throws std::logic_error. Machines may be made and run one after another.
 //
 // Run() sets up the terminal, calls the program, and gives the terminal back
 // as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
@@ -62,14 +68,21 @@
 // read comes within 250 ms (terminal/click_rule.h). Mouse reports never
 // reach the screen unit's key test or key read.
 //
-// Timing: frames are presented on a 70 Hz refresh clock while the program
-// writes, and at once whenever it waits (key test, key read, delay); only
-// the cells that changed are sent. Unless `fast` is set, the video writes
-// cost what they cost on a period PC (terminal/pacing.h: a positioned write
-// 50 us plus 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that
-// the explode of a full-screen window takes about a quarter of a second, and
-// Delay waits for real. Busy key tests answer at once; only a run of idle
-// polls lets the machine nap on the terminal, waking at once on input.
+// Timing: while the program writes, frames are presented on a 70 Hz refresh
+// clock that the first write after a quiet spell starts, and whatever is
+// pending is presented when it waits (a key test that finds nothing, a key
+// read, a delay, a nap) and when the terminal is given back; only the cells
+// that changed are sent. Unless `fast` is set, the video writes cost what
+// they cost on a period PC (terminal/pacing.h: a positioned write 50 us plus
+// 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that the explode
+// of a full-screen window takes about a quarter of a second, and Delay waits
+// for real: a short delay is owed and slept, with the ones after it, when the
+// program next looks at the keyboard or the mouse, writes or rings the bell
+// (terminal/rest.h). With `fast` a delay is no wait and presents nothing.
+// Busy key tests answer at once; only a run of idle polls lets the machine
+// nap on the terminal, the naps growing from 10 ms to a second (at most
+// 250 ms while the printer's status loop runs), ending at once on input, a
+// signal, a resize or a held-back key falling due.
 //
 // The Platform that platform() returns may be used only inside Run().
 #pragma once
@@ -79,11 +92,11 @@
 #include <memory>
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 
@@ -98,8 +111,9 @@ struct TerminalSettings {
   // (terminal/colourless_style.h); the emulated PC keeps its colour adapter
   // (video mode 3). False ignores NO_COLOR.
   bool honour_no_color = true;
-  // The name at the start of the machine's one-line messages.
-  std::string program_name = "vpdemo";
+  // The name at the start of the machine's one-line messages; empty for the
+  // name the program was started by.
+  std::string program_name{};
   // Told of every frame the machine presents, with the time of a monotonic
   // clock in microseconds: the emulated screen, whatever the terminal's size
   // (also while the terminal is too small to show it). vpdemo --cast records
@@ -117,6 +131,9 @@ class TerminalMachine {
   // not touched until Run(). The printer is the caller's and must outlive
   // the machine.
   TerminalMachine(TerminalSettings settings, PrinterBios& printer);
+  // The same with no printer attached (NoPrinter): the printer's port reads
+  // as a printer that is switched off.
+  explicit TerminalMachine(TerminalSettings settings = {});
   ~TerminalMachine();
   TerminalMachine(const TerminalMachine&) = delete;
   TerminalMachine& operator=(const TerminalMachine&) = delete;
@@ -133,12 +150,14 @@ class TerminalMachine {
   // line may call it before anything else; Run() checks it again.
   static std::string CheckTerminal();
 
-  // Runs the program in the terminal; see the top of this file.
+  // Runs the program in the terminal; see the top of this file. Throws
+  // std::logic_error when another terminal machine is running.
   int Run(const std::function<int(Platform&)>& program);
 
   struct Impl;
 
  private:
+  std::unique_ptr<PrinterBios> no_printer_;  // the printer when none was given
   std::unique_ptr<Impl> impl_;
 };
 

@@ -1,5 +1,7 @@
 #include "platform/terminal/terminfo.h"
 
+#include <cstring>
+
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
 #include <term.h>
@@ -19,6 +21,19 @@ std::string TerminfoString(const char* name) {
     out += *p;
   }
   return out;
+}
+
+std::string DropCharsetResetFromSgr0() {
+  static constexpr char kAscii[] = "\x1b(B";
+  constexpr size_t n = sizeof kAscii - 1;
+  // ncurses reads its capabilities from this very table, so the cut holds
+  // for every update from now on.
+  char* s = tigetstr("sgr0");
+  if (s == nullptr || s == reinterpret_cast<char*>(-1) || std::strncmp(s, kAscii, n) != 0 ||
+      s[n] == '\0')
+    return {};
+  std::memmove(s, s + n, std::strlen(s + n) + 1);
+  return kAscii;
 }
 
 }  // namespace vp::platform::terminal

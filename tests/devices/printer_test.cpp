@@ -206,6 +206,23 @@ TEST_F(PrintCharTest, StatusWindowIsRedWithAShadowAndGoneBeforeTheSend) {
   EXPECT_TRUE(spy.screens[2] == before);
 }
 
+TEST(NoPrinterPort, ReadsAsSwitchedOffUntilEscAbandonsThePrint) {
+  HeadlessMachine m;
+  platform::NoPrinter none;
+  Vendaris w(WithPrinter(m, none));
+  w.OpenWindow(1, 1, 80, 25, 1, 14);
+  w.ShowWindow();
+  std::string message;
+  m.OnIdle([&](HeadlessMachine& machine) {
+    message = TrimRight(machine.Text(13, 16, 23));
+    machine.Key(27);
+  });
+  EXPECT_TRUE(PrintChar(w, 'A').aborted);
+  EXPECT_EQ(message, "Включите принтер");
+  EXPECT_EQ(none.Print(0, 'A'), 201);
+  EXPECT_EQ(none.Status(0), 200);
+}
+
 TEST_F(PrintCharTest, AbortedAlreadySetDoesNothing) {
   m.Key('x');
   bool aborted = true;

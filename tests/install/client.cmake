@@ -1,7 +1,6 @@
-# Run by CTest in script mode; see CMakeLists.txt beside it.
+# Run by CTest in script mode with VP_MODE set; see CMakeLists.txt beside it.
+cmake_minimum_required(VERSION 3.25)
 set(prefix ${VP_WORK_DIR}/prefix)
-set(build ${VP_WORK_DIR}/build)
-file(REMOVE_RECURSE ${VP_WORK_DIR})
 
 function(run what)
   execute_process(COMMAND ${ARGN} RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
@@ -10,27 +9,150 @@ function(run what)
   endif()
 endfunction()
 
-run("install" ${CMAKE_COMMAND} --install ${VP_BUILD_DIR} --prefix ${prefix})
-# The package is found in the prefix alone: no build tree, no package registry.
-run("configure the client" ${CMAKE_COMMAND} -S ${VP_CLIENT_DIR} -B ${build} -G ${VP_GENERATOR}
-  -DCMAKE_PREFIX_PATH=${prefix}
-  -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
-  -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER}
-  "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
-  -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
-run("build the client" ${CMAKE_COMMAND} --build ${build} --parallel)
+# Builds examples/NAME against the installed tree in PREFIX, into BUILD. The
+# package is found in the prefix alone: no build tree, no package registry.
+function(build_example name prefix build)
+  file(REMOVE_RECURSE ${build})
+  run("configure ${name}" ${CMAKE_COMMAND} -S ${VP_SOURCE_DIR}/examples/${name} -B ${build}
+    -G ${VP_GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
+    -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
+  run("build ${name}" ${CMAKE_COMMAND} --build ${build} --parallel)
+endfunction()
 
-execute_process(COMMAND ${build}/client RESULT_VARIABLE rc OUTPUT_VARIABLE screens
-  ERROR_VARIABLE err)
-if(NOT rc EQUAL 0)
-  message(FATAL_ERROR "the client exited with ${rc}:\n${err}")
+# Runs examples/hello's program and compares its screens with expected.txt.
+function(check_hello program)
+  execute_process(COMMAND ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE screens
+    ERROR_VARIABLE err)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "${program} exited with ${rc}:\n${err}")
+  endif()
+  # The screens' rows end in blanks; the expected file keeps them without.
+  string(REGEX REPLACE " +\n" "\n" screens "${screens}")
+  file(READ ${VP_EXPECTED} expected)
+  if(NOT screens STREQUAL expected)
+    file(WRITE ${program}.txt "${screens}")
+    message(FATAL_ERROR "the screens of ${program} differ from ${VP_EXPECTED} "
+      "(got ${program}.txt):\n${screens}")
+  endif()
+endfunction()
+
+if(VP_MODE STREQUAL "prefix")
+  file(REMOVE_RECURSE ${prefix})
+  run("install" ${CMAKE_COMMAND} --install ${VP_BUILD_DIR} --prefix ${prefix})
+  # Every installed header includes the others through the vendaris/ prefix:
+  # a quoted include, or a path of ours without the prefix, would find a
+  # client's own folder of the same name first.
+  file(GLOB_RECURSE headers ${prefix}/include/*.h)
+  list(LENGTH headers count)
+  if(count LESS 10)
+    message(FATAL_ERROR "only ${count} headers installed under ${prefix}/include")
+  endif()
+  foreach(h IN LISTS headers)
+    if(NOT h MATCHES "^${prefix}/include/vendaris/")
+      message(FATAL_ERROR "header installed outside include/vendaris: ${h}")
+    endif()
+    file(STRINGS ${h} includes REGEX "^[ \t]*#[ \t]*include")
+    foreach(line IN LISTS includes)
+      if(line MATCHES "\"" OR line MATCHES "<(platform|windows|drawing|input|devices|demo)/")
+        message(FATAL_ERROR "${h} includes a path without the vendaris/ prefix: ${line}")
+      endif()
+    endforeach()
+  endforeach()
+  # Headers that only the packages' own sources include stay out.
+  foreach(internal platform/held_write.h windows/cell_rows.h platform/terminal/cell_style.h platform/terminal/keys.h
+      platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
+      platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
+      platform/terminal/click_rule.h)
+    if(EXISTS ${prefix}/include/vendaris/${internal})
+      message(FATAL_ERROR "internal header installed: ${internal}")
+    endif()
+  endforeach()
+
+elseif(VP_MODE STREQUAL "hello")
+  build_example(hello ${prefix} ${VP_WORK_DIR}/hello)
+  check_hello(${VP_WORK_DIR}/hello/client)
+
+elseif(VP_MODE STREQUAL "pkgconfig")
+  # The compiler line that pkg-config gives, and nothing else.
+  find_program(pkg_config NAMES pkg-config pkgconf REQUIRED)
+  file(GLOB pc_dirs ${prefix}/lib*/pkgconfig ${prefix}/lib/*/pkgconfig)
+  list(JOIN pc_dirs ":" pc_path)
+  set(ENV{PKG_CONFIG_PATH} "${pc_path}")
+  execute_process(COMMAND ${pkg_config} --cflags --libs vendaris RESULT_VARIABLE rc
+    OUTPUT_VARIABLE flags ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "pkg-config vendaris failed:\n${err}")
+  endif()
+  separate_arguments(flags UNIX_COMMAND "${flags}")
+  separate_arguments(cxx_flags UNIX_COMMAND "${VP_CXX_FLAGS}")
+  file(MAKE_DIRECTORY ${VP_WORK_DIR}/pkgconfig)
+  run("compile with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags}
+    -o ${VP_WORK_DIR}/pkgconfig/client ${VP_SOURCE_DIR}/examples/hello/main.cpp ${flags})
+  check_hello(${VP_WORK_DIR}/pkgconfig/client)
+  if(VP_HAVE_TERMINAL)
+    # The terminal example through vendaris-terminal; without a terminal it
+    # refuses with its own name and code 2.
+    execute_process(COMMAND ${pkg_config} --cflags --libs vendaris-terminal RESULT_VARIABLE rc
+      OUTPUT_VARIABLE flags ERROR_VARIABLE err OUTPUT_STRIP_TRAILING_WHITESPACE)
+    if(NOT rc EQUAL 0)
+      message(FATAL_ERROR "pkg-config vendaris-terminal failed:\n${err}")
+    endif()
+    separate_arguments(flags UNIX_COMMAND "${flags}")
+    set(program ${VP_WORK_DIR}/pkgconfig/hello_terminal)
+    run("compile with pkg-config vendaris-terminal" ${VP_CXX_COMPILER} ${cxx_flags}
+      -o ${program} ${VP_SOURCE_DIR}/examples/terminal/main.cpp ${flags})
+    execute_process(COMMAND ${program} INPUT_FILE /dev/null RESULT_VARIABLE rc
+      OUTPUT_VARIABLE out ERROR_VARIABLE err)
+    if(NOT rc EQUAL 2 OR NOT err MATCHES "^hello_terminal: needs a terminal")
+      message(FATAL_ERROR "${program} without a terminal: exit ${rc}, message:\n${err}")
+    endif()
+  endif()
+
+elseif(VP_MODE STREQUAL "screen_test")
+  build_example(screen_test ${prefix} ${VP_WORK_DIR}/screen_test)
+  run("the client's own tests" ${VP_WORK_DIR}/screen_test/screen_test)
+
+elseif(VP_MODE STREQUAL "terminal")
+  build_example(terminal ${prefix} ${VP_WORK_DIR}/terminal)
+  run("the terminal client in tmux" bash ${VP_TERMINAL_SCRIPT}
+    ${VP_WORK_DIR}/terminal/hello_terminal ${VP_WORK_DIR}/terminal/run)
+
+elseif(VP_MODE STREQUAL "shared")
+  # The packages as shared libraries, built and installed apart from this
+  # build without the terminal machine, and a client of the umbrella target
+  # that loads them.
+  set(build ${VP_WORK_DIR}/shared/build)
+  set(shared_prefix ${VP_WORK_DIR}/shared/prefix)
+  file(REMOVE_RECURSE ${VP_WORK_DIR}/shared)
+  run("configure the shared build" ${CMAKE_COMMAND} -S ${VP_SOURCE_DIR} -B ${build}
+    -G ${VP_GENERATOR} -DBUILD_SHARED_LIBS=ON -DVP_BUILD_TESTS=OFF -DVP_BUILD_TERMINAL=OFF
+    -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
+    -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
+  cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+  run("build the shared libraries" ${CMAKE_COMMAND} --build ${build} --parallel ${jobs})
+  run("install the shared libraries" ${CMAKE_COMMAND} --install ${build} --prefix ${shared_prefix})
+  file(GLOB_RECURSE archives ${shared_prefix}/*.a)
+  if(archives)
+    message(FATAL_ERROR "a shared build installed static libraries: ${archives}")
+  endif()
+  if(EXISTS ${shared_prefix}/bin/vpdemo OR EXISTS ${shared_prefix}/include/vendaris/platform/terminal)
+    message(FATAL_ERROR "a build without the terminal machine installed vpdemo or its header")
+  endif()
+  build_example(hello ${shared_prefix} ${VP_WORK_DIR}/shared/hello)
+  set(program ${VP_WORK_DIR}/shared/hello/client)
+  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic)
+  foreach(lib vp_platform vp_windows vp_drawing)
+    if(NOT dynamic MATCHES "\\[lib${lib}\\.so\\.1\\]")
+      message(FATAL_ERROR "the client does not load lib${lib}.so.1:\n${dynamic}")
+    endif()
+  endforeach()
+  check_hello(${program})
+
+else()
+  message(FATAL_ERROR "unknown VP_MODE '${VP_MODE}'")
 endif()
-# The screens' rows end in blanks; the expected file keeps them without.
-string(REGEX REPLACE " +\n" "\n" screens "${screens}")
-file(READ ${VP_EXPECTED} expected)
-if(NOT screens STREQUAL expected)
-  file(WRITE ${VP_WORK_DIR}/actual.txt "${screens}")
-  message(FATAL_ERROR "the client's screens differ from ${VP_EXPECTED} "
-    "(got ${VP_WORK_DIR}/actual.txt):\n${screens}")
-endif()
-message(STATUS "client output matches ${VP_EXPECTED}")
+message(STATUS "install.${VP_MODE}: as expected")

@@ -87,6 +87,23 @@ TEST_F(Pictures, BlinkPhasesAndTheCursor) {
   EXPECT_EQ(Render(m.Snapshot(), {.cursor = true}), Render(m.Snapshot()));
 }
 
+TEST_F(Pictures, RenderingOnlyTheChangesGivesTheWholeRendering) {
+  Put(3, 3, 'A', 0x1E);
+  m.video().SetCursorPosition(0, 2, 2);
+  const auto before = m.Snapshot();
+  Picture p = Render(before, {.cursor = true});
+  EXPECT_TRUE(RenderChanges(before, before, p, {.cursor = true}).empty());
+  Put(70, 20, 'B', 0x4F);
+  m.video().SetCursorPosition(0, 4, 10);  // the cursor leaves (3, 3) for (11, 5)
+  const auto after = m.Snapshot();
+  const PixelRect drawn = RenderChanges(before, after, p, {.cursor = true});
+  EXPECT_EQ(p, Render(after, {.cursor = true}));
+  EXPECT_EQ(drawn.x, 2 * 9);
+  EXPECT_EQ(drawn.y, 2 * 16);
+  EXPECT_EQ(drawn.x + drawn.w, 70 * 9);
+  EXPECT_EQ(drawn.y + drawn.h, 20 * 16);
+}
+
 TEST_F(Pictures, MonochromeScreenIsGreyWithUnderline) {
   m.video().video_mode = 7;
   Put(1, 1, 'u', 0x09);  // bright underlined
@@ -131,14 +148,19 @@ TEST_F(Pictures, GifKeepsEveryFrameAndItsDelay) {
   const std::string path = (dir / "show.gif").string();
   WriteGif(path, frames);
   const DecodedGif back = ReadGif(path);
-  ASSERT_EQ(back.frames.size(), frames.size());
+  ASSERT_EQ(back.images.size(), frames.size());
   EXPECT_EQ(back.width, 720);
+  RgbPicture seen = back.Canvas();
   for (size_t i = 0; i < frames.size(); ++i) {
-    EXPECT_EQ(back.delays_cs[i], frames[i].delay_cs) << "frame " << i;
-    EXPECT_EQ(FirstDifferentCell(back.frames[i], ToRgb(frames[i].picture)),
-              (platform::CellPosition{0, 0}))
+    EXPECT_EQ(back.images[i].delay_cs, frames[i].delay_cs) << "frame " << i;
+    Apply(back.images[i], seen);
+    EXPECT_EQ(FirstDifferentCell(seen, ToRgb(frames[i].picture)), (platform::CellPosition{0, 0}))
         << "frame " << i;
   }
+  // Only what changed is stored: the second frame covers the one new cell.
+  EXPECT_EQ(back.images[0].rect.w, 720);
+  EXPECT_LE(back.images[1].rect.w, 9);
+  EXPECT_LE(back.images[1].rect.h, 16);
 }
 
 }  // namespace

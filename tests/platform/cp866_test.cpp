@@ -80,5 +80,18 @@ TEST(Cp866, LiteralIsConvertedAtCompileTime) {
   EXPECT_EQ(Cp866ToUtf8(s), "Привет, мир");
 }
 
+TEST(Cp866, LiteralsJoinRunTimeText) {
+  using namespace vp::literals;
+  const std::string name = "\x88\xa2\xa0\xad";  // Иван in code page 866
+  EXPECT_EQ("Введено: "_cp + name, Utf8ToCp866("Введено: Иван"));
+  EXPECT_EQ(name + "!"_cp, Utf8ToCp866("Иван!"));
+  EXPECT_EQ("Да"_cp + "/"_cp + "Нет"_cp, Utf8ToCp866("Да/Нет"));
+  EXPECT_EQ("Ок"_cp + std::string_view("?"), Utf8ToCp866("Ок?"));
+  EXPECT_EQ("(" + "Ок"_cp + ')', Utf8ToCp866("(Ок)"));
+  std::string text = "Имя: "_cp;
+  text += "Иван"_cp;
+  EXPECT_EQ(Cp866ToUtf8(text), "Имя: Иван");
+}
+
 }  // namespace
 }  // namespace vp

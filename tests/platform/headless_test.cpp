@@ -297,6 +297,41 @@ TEST(HeadlessMachines, TwoMachinesShareNothing) {
   EXPECT_EQ(a.now_ms(), 0u);
 }
 
+TEST(HeadlessKeys, TypedTextComesOneCharacterAtATimeAfterTheKeysBefore) {
+  HeadlessMachine m;
+  ScreenUnit& crt = m.crt();
+  m.KeyAt(1000, 'a');
+  constexpr uint64_t kGap = HeadlessMachine::kTypingIntervalMs;
+  EXPECT_EQ(m.Type("bc"), 1000 + 2 * kGap);
+  EXPECT_EQ(crt.ReadKey(), 'a');
+  // Right after each character nothing is waiting: it is not taken for the
+  // second half of a special key.
+  EXPECT_FALSE(crt.KeyPressed());
+  EXPECT_EQ(crt.ReadKey(), 'b');
+  EXPECT_EQ(m.now_ms(), 1000 + kGap);
+  EXPECT_FALSE(crt.KeyPressed());
+  EXPECT_EQ(crt.ReadKey(), 'c');
+  EXPECT_EQ(m.now_ms(), 1000 + 2 * kGap);
+  // With nothing scripted the text starts from now.
+  crt.Delay(5000);
+  EXPECT_EQ(m.Type("d", 10), m.now_ms() + 10);
+}
+
+TEST(HeadlessRun, GivesTheResultOrTheExitCodeAndLetsStarvationThrough) {
+  HeadlessMachine m;
+  EXPECT_EQ(m.Run([](Platform&) { return 7; }), 7);
+  EXPECT_EQ(m.Run([](Platform& pc) -> int {
+    pc.crt.Write("bye");
+    pc.dos.Exit(3);
+    return 0;  // not reached
+  }),
+            3);
+  EXPECT_EQ(m.Text(1, 1, 3), "bye");
+  EXPECT_THROW(m.Run([](Platform& pc) { return static_cast<int>(pc.crt.ReadKey()); }),
+               HeadlessStarved);
+  EXPECT_THROW(m.Run([](Platform&) -> int { throw std::logic_error("fault"); }), std::logic_error);
+}
+
 TEST(VideoAdapterPort, RetraceComesOnceEveryPeriodAndIsCounted) {
   VideoAdapter v;
   std::string bits;

@@ -12,6 +12,7 @@
 
 #include <chrono>
 #include <fstream>
+#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
@@ -32,6 +33,11 @@ constexpr std::string_view kSmcup = "\x1b[?1049h";
 constexpr std::string_view kRmcup = "\x1b[?1049l";
 // A word of the first hint line: the command loop has begun.
 constexpr std::string_view kHintWord = "передвижения";
+
+std::string ReadAll(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
 
 // The settings a fresh pseudo-terminal starts with.
 termios FreshModes() {
@@ -288,6 +294,67 @@ TEST_F(TerminalFaults, RecordingOntoAFullDiskEndsWithItsMessage) {
   EXPECT_NE(out.find("Ошибка записи демонстрационного файла", leave), std::string::npos)
       << out.substr(leave);
   EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
+}
+
+// Text typed into the editor reaches it whole however it arrives: typed one
+// key at a time, typed at full speed (all of it in one write while the editor
+// waits), or pasted (bracketed paste, in one write, with a tab and a CR LF
+// line break). The printed lines and the recording of DEF's answers are the
+// same each time: the recording of a paste is that of typing its text.
+TEST_F(TerminalFaults, FastTypingAndPastingGiveWhatTypingSlowlyGives) {
+  struct Way {
+    const char* name;
+    std::vector<std::string> writes;  // each one write to the terminal
+  };
+  const std::string text = "Hello, world! Привет, мир\rok";
+  Way slowly{"slowly", {}};
+  for (size_t i = 0; i < text.size();) {  // a UTF-8 character per write
+    size_t len = 1;
+    while (i + len < text.size() && (static_cast<uint8_t>(text[i + len]) & 0xC0) == 0x80) ++len;
+    slowly.writes.push_back(text.substr(i, len));
+    i += len;
+  }
+  const Way ways[] = {
+      slowly,
+      {"at full speed", {text}},
+      {"pasted", {"\x1b[200~Hello,\tworld! Привет, мир\r\nok\x1b[201~"}},
+  };
+  std::string printed_slowly, recorded_slowly;
+  for (const Way& way : ways) {
+    SCOPED_TRACE(way.name);
+    const fs::path printed = dir_ / (std::string("printed ") + way.name);
+    const fs::path recorded = dir_ / (std::string("recorded ") + way.name);
+    PtySession s(Options({"--fast", "--printer", printed.string(), "--record", recorded.string()}));
+    WaitForMainMenu(s);
+    Keys(s, kRight);
+    Keys(s, kRight);
+    const size_t editor_from = s.output().size();
+    Keys(s, "\r");  // РЕДАКТОР
+    ASSERT_NE(s.output().find("Для редактирования", editor_from), std::string::npos);
+    for (const std::string& w : way.writes) {
+      s.Write(w);
+      s.ReadUntilQuiet(60, 5000);
+    }
+    s.ReadUntilQuiet(500, 10000);
+    Keys(s, "\x1b");
+    Keys(s, kRight);
+    Keys(s, kRight);
+    Keys(s, "\r");  // ПРИНТЕР
+    for (int i = 0; i < 3; ++i) Keys(s, kRight);
+    s.Write("\r");  // ВЫХОД
+    const auto status = s.WaitExit(20000);
+    ASSERT_TRUE(status.has_value()) << "the program did not end";
+    EXPECT_EQ(DescribeStatus(*status), "exit 0");
+    const std::string lines = ReadAll(printed), keys = ReadAll(recorded);
+    if (printed_slowly.empty()) {
+      printed_slowly = lines;
+      recorded_slowly = keys;
+      ASSERT_EQ(lines.rfind("Hello, world! Привет, мир\r\nok", 0), 0u) << lines;
+    } else {
+      EXPECT_EQ(lines, printed_slowly);
+      EXPECT_EQ(keys, recorded_slowly);
+    }
+  }
 }
 
 TEST_F(TerminalFaults, SignalEndsAReadThroughAGiantLine) {

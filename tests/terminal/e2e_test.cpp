@@ -20,12 +20,16 @@
 
 #include "platform/cp866.h"
 #include "platform/terminal/cell_style.h"
+#include "tests/terminal/pane_capture.h"
 
 namespace vp::platform::terminal {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
+using test_pane::PaneCell;
+using test_pane::PaneScreen;
+using test_pane::ParseCapture;
 
 const std::string kProbe = VP_BINARY_DIR "/termprobe";
 constexpr auto kDeadline = 10s;
@@ -52,90 +56,6 @@ std::string Quote(const std::string& s) {
   std::string q = "'";
   for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
   return q + "'";
-}
-
-// One cell of the pane as capture-pane -e shows it.
-struct PaneCell {
-  std::string glyph = " ";
-  int fg = -1, bg = -1;  // -1: the terminal's default colour
-  bool bold = false, blink = false, underline = false, reverse = false;
-};
-using PaneScreen = std::vector<std::vector<PaneCell>>;
-
-// Reads capture-pane -e output: UTF-8 text with SGR sequences.
-PaneScreen ParseCapture(const std::string& text) {
-  PaneScreen screen(1);
-  PaneCell pen;
-  for (size_t i = 0; i < text.size();) {
-    const auto c = static_cast<unsigned char>(text[i]);
-    if (c == '\n') {
-      screen.emplace_back();
-      ++i;
-      continue;
-    }
-    if (c == 0x1b && i + 1 < text.size() && text[i + 1] == '[') {
-      size_t end = i + 2;
-      while (end < text.size() && !(text[end] >= 0x40 && text[end] <= 0x7e)) ++end;
-      if (end < text.size() && text[end] == 'm') {
-        std::vector<int> params;
-        std::stringstream ss(text.substr(i + 2, end - i - 2));
-        std::string item;
-        while (std::getline(ss, item, ';')) params.push_back(item.empty() ? 0 : std::stoi(item));
-        if (params.empty()) params.push_back(0);
-        for (size_t k = 0; k < params.size(); ++k) {
-          const int p = params[k];
-          if (p == 0) {
-            pen = PaneCell{};
-          } else if (p == 1) {
-            pen.bold = true;
-          } else if (p == 4) {
-            pen.underline = true;
-          } else if (p == 5) {
-            pen.blink = true;
-          } else if (p == 7) {
-            pen.reverse = true;
-          } else if (p == 22) {
-            pen.bold = false;
-          } else if (p == 24) {
-            pen.underline = false;
-          } else if (p == 25) {
-            pen.blink = false;
-          } else if (p == 27) {
-            pen.reverse = false;
-          } else if (p >= 30 && p <= 37) {
-            pen.fg = p - 30;
-          } else if (p >= 90 && p <= 97) {
-            pen.fg = p - 90 + 8;
-          } else if (p == 39) {
-            pen.fg = -1;
-          } else if (p >= 40 && p <= 47) {
-            pen.bg = p - 40;
-          } else if (p >= 100 && p <= 107) {
-            pen.bg = p - 100 + 8;
-          } else if (p == 49) {
-            pen.bg = -1;
-          } else if ((p == 38 || p == 48) && k + 2 < params.size() && params[k + 1] == 5) {
-            (p == 38 ? pen.fg : pen.bg) = params[k + 2];
-            k += 2;
-          }
-        }
-      }
-      i = end + 1;
-      continue;
-    }
-    size_t len = 1;
-    if (c >= 0xF0)
-      len = 4;
-    else if (c >= 0xE0)
-      len = 3;
-    else if (c >= 0xC0)
-      len = 2;
-    PaneCell cell = pen;
-    cell.glyph = text.substr(i, len);
-    screen.back().push_back(cell);
-    i += len;
-  }
-  return screen;
 }
 
 std::string Utf8(char32_t cp) {
@@ -446,6 +366,31 @@ TEST_F(TerminalEndToEnd, KeysReachTheProgramAsPcKeys) {
   for (const K& k : keys) Type(k.key, k.literal, k.logged);
 }
 
+// A bracketed paste is typed text: a line break is Enter, a tab a blank,
+// and nothing in it acts as a key or a mouse report of its own (ESC, a cursor
+// key's sequence, a mouse report, Ctrl-C and Ctrl-Z are dropped).
+TEST_F(TerminalEndToEnd, APasteIsTextAndNeverKeys) {
+  Start();
+  std::ofstream(fs::temp_directory_path() / ("paste-" + std::to_string(getpid())), std::ios::binary)
+      << "a\x1b[Ah\x1b[M !!i\td\r\nj\x03\x1a\x1b";
+  const std::string file =
+      (fs::temp_directory_path() / ("paste-" + std::to_string(getpid()))).string();
+  // -r: the CR LF goes as it is (tmux would make the LF a second CR).
+  pane.Tmux("load-buffer -b p " + file + " \\; paste-buffer -p -r -b p -t vp");
+  fs::remove(file);
+  ASSERT_TRUE(pane.WaitForText("key 106 ")) << pane.Screen();
+  const std::string screen = pane.Screen();
+  const char* logged[] = {"#2 key 97 ",  "#3 key 104 ", "#4 key 105 ", "#5 key 32 ",
+                          "#6 key 100 ", "#7 key 13 ",  "#8 key 106 "};
+  for (const char* line : logged)
+    EXPECT_NE(screen.find(line), std::string::npos) << line << "\n" << screen;
+  EXPECT_EQ(screen.find("#9"), std::string::npos) << screen;
+  EXPECT_NE(screen.find("mouse buttons 0 x 320 y 100"), std::string::npos) << screen;
+  // Typed keys after the paste are keys again.
+  events = 8;
+  Type("Up", false, "key 0 72");
+}
+
 // Sequences that the pane's terminfo entry does not describe (Home and End
 // of xterm-256color inside tmux, the modified keys of screen, tmux's F-keys
 // for TERM=linux) come through the fallback table.
@@ -689,6 +634,9 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"HeapOverflow", "", "b", 0, 203, "Runtime error 203: heap overflow."},
                     EndCase{"Exception", "", "x", 0, 70, "termprobe: internal error: the probe"},
                     EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
+                    // The message goes on past the pane's 80 columns.
+                    EndCase{"SecondMachine", "", "n", 0, 70,
+                            "termprobe: internal error: TerminalMachine::Run: another terminal"},
                     EndCase{"Sigterm", "", nullptr, SIGTERM, 128 + SIGTERM, ""},
                     EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
                     EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""},

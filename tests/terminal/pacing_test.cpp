@@ -1,6 +1,9 @@
 #include "platform/terminal/pacing.h"
+#include "platform/terminal/rest.h"
 
 #include <gtest/gtest.h>
+
+#include <vector>
 
 namespace vp::platform::terminal {
 namespace {
@@ -8,29 +11,134 @@ namespace {
 TEST(PollGovernor, NapsOnlyAfterARunOfQuickIdlePolls) {
   PollGovernor g;
   int64_t t = 1'000'000;
-  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) EXPECT_FALSE(g.IdlePoll(t += 100)) << i;
-  EXPECT_TRUE(g.IdlePoll(t += 100));  // the ninth within 50 ms
-  EXPECT_TRUE(g.IdlePoll(t += 100));
+  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) EXPECT_EQ(g.IdlePoll(t += 100), 0) << i;
+  EXPECT_EQ(g.IdlePoll(t += 100), PollGovernor::kFirstNapUs);  // the ninth within 50 ms
+  EXPECT_GT(g.IdlePoll(t += 100), 0);
   // A key read (or any other activity) ends the run: the next test answers at once.
   g.Activity();
-  EXPECT_FALSE(g.IdlePoll(t += 100));
+  EXPECT_EQ(g.IdlePoll(t += 100), 0);
+}
+
+// At rest the naps double up to a second, so the program wakes about once a
+// second; after activity the next run starts with short naps again.
+TEST(PollGovernor, TheNapsGrowWhileNothingHappens) {
+  PollGovernor g;
+  int64_t t = 1'000'000;
+  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) g.IdlePoll(t += 100);
+  std::vector<int64_t> naps;
+  int64_t nap = g.IdlePoll(t += 100);
+  for (int i = 0; i < 10; ++i) {
+    naps.push_back(nap);
+    nap = g.IdlePoll(t += nap);  // each poll comes when the last nap is over
+  }
+  const std::vector<int64_t> expected = {10'000,  20'000,  40'000,    80'000,    160'000,
+                                         320'000, 640'000, 1'000'000, 1'000'000, 1'000'000};
+  EXPECT_EQ(naps, expected);
+
+  g.Activity();
+  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) EXPECT_EQ(g.IdlePoll(t += 100), 0);
+  EXPECT_EQ(g.IdlePoll(t += 100), PollGovernor::kFirstNapUs);
 }
 
 TEST(PollGovernor, TheRunLastsWhileThePollsKeepComing) {
   PollGovernor g;
   int64_t t = 1'000'000;
   for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) g.IdlePoll(t += 100);
-  ASSERT_TRUE(g.IdlePoll(t += 100));
-  // Each poll now naps, so they come a nap apart: still the same run.
-  for (int i = 0; i < 50; ++i) EXPECT_TRUE(g.IdlePoll(t += PollGovernor::kNapMs * 1000)) << i;
-  // A longer gap means the program did other work: the next poll answers at once.
-  EXPECT_FALSE(g.IdlePoll(t += 100'000));
+  int64_t nap = g.IdlePoll(t += 100);
+  ASSERT_GT(nap, 0);
+  // A key test and a mouse read take a nap each, a nap apart: still the run.
+  for (int i = 0; i < 50; ++i) {
+    nap = g.IdlePoll(t += nap);
+    EXPECT_GT(nap, 0) << i;
+  }
+  // A gap longer than the last nap means the program did other work: the
+  // next poll answers at once.
+  EXPECT_EQ(g.IdlePoll(t += nap + PollGovernor::kGapUs + 1), 0);
 }
 
 TEST(PollGovernor, SlowPollingNeverNaps) {
   PollGovernor g;
   int64_t t = 0;
-  for (int i = 0; i < 100; ++i) EXPECT_FALSE(g.IdlePoll(t += 7'000)) << i;  // 9 polls span 56 ms
+  for (int i = 0; i < 100; ++i) EXPECT_EQ(g.IdlePoll(t += 7'000), 0) << i;  // 9 polls span 56 ms
+}
+
+TEST(NapFor, ThePrinterLoopAndAHeldBackKeyShortenTheNap) {
+  PrinterWatch printer;
+  const int64_t t = 10'000'000;
+  EXPECT_EQ(NapFor(1'000'000, t, printer, kNever), 1'000'000);  // no printer call yet
+  printer.Called(t);
+  struct Case {
+    int64_t granted, now, key_due, nap;
+  };
+  const Case cases[] = {
+      {1'000'000, t + 100, kNever, PrinterWatch::kStatusNapUs},  // the status loop
+      {20'000, t + 100, kNever, 20'000},                         // shorter than the cap
+      {1'000'000, t + PrinterWatch::kLoopUs, kNever, PrinterWatch::kStatusNapUs},
+      {1'000'000, t + PrinterWatch::kLoopUs + 1, kNever, 1'000'000},  // the loop is over
+      {1'000'000, t + 100, t + 30'100, 30'000},                       // a key due first
+      {1'000'000, t + 2'000'000, t + 2'700'000, 700'000},
+      {1'000'000, t + 2'000'000, t + 1'000'000, 0},  // a key overdue: no nap
+  };
+  for (const Case& c : cases)
+    EXPECT_EQ(NapFor(c.granted, c.now, printer, c.key_due), c.nap) << c.now - t;
+}
+
+// The first write after a quiet spell starts the frame clock instead of
+// sending a frame: a highlight move becomes one frame, presented by the next
+// wait, while an animation is still shown in frames of a 70 Hz refresh.
+TEST(FrameClock, AShortBurstIsOneFrameALongOneIsShownStepByStep) {
+  FrameClock clock;
+  int64_t t = 5'000'000;
+  bool pending = false;
+  // A highlight move: the old bar erased, the new one drawn, then a key test.
+  EXPECT_FALSE(clock.Write(t, pending));
+  pending = true;
+  EXPECT_FALSE(clock.Write(t += 40, pending));
+
+  // After a quiet second, a 250 ms animation of writes 60 us apart.
+  pending = false;  // the key test presented the frame
+  t += 1'000'000;
+  const int64_t start = t;
+  int frames = 0;
+  for (; t - start < 250'000; t += 60) {
+    if (clock.Write(t, pending)) {
+      ++frames;
+      pending = false;  // presented, this write included
+    } else {
+      pending = true;
+    }
+  }
+  EXPECT_GE(frames, 16);
+  EXPECT_LE(frames, 18);
+}
+
+TEST(FrameClock, AFrameIsDueAFrameAfterTheClockStarted) {
+  FrameClock clock;
+  EXPECT_FALSE(clock.Write(1'000'000, false));
+  EXPECT_FALSE(clock.Write(1'000'000 + FrameClock::kFrameUs - 1, true));
+  EXPECT_TRUE(clock.Write(1'000'000 + FrameClock::kFrameUs, true));
+  // A write after the frame was presented starts the clock again.
+  EXPECT_FALSE(clock.Write(1'000'000 + FrameClock::kFrameUs + 10, false));
+  EXPECT_FALSE(clock.Write(1'000'000 + 2 * FrameClock::kFrameUs, true));
+}
+
+// The siren's sweeps are 1202 delays of 1 or 2 ms: owed while it sweeps, they
+// are slept in one piece at the key test; a wait too long to owe is slept at once.
+TEST(OwedWait, ASweepIsSleptInOnePiece) {
+  OwedWait owed;
+  EXPECT_EQ(owed.until(), 0);
+  const int64_t now = 1'000'000;
+  int64_t until = now;
+  for (int i = 0; i < 1202; ++i) {
+    until += (i < 601 ? 2 : 1) * 1000;
+    EXPECT_TRUE(owed.Owe(until, now + i)) << i;
+  }
+  EXPECT_EQ(owed.TakeOver(), now + 1'803'000);
+  EXPECT_EQ(owed.until(), 0);
+
+  EXPECT_TRUE(owed.Owe(now + OwedWait::kLongestUs, now));
+  EXPECT_FALSE(owed.Owe(now + OwedWait::kLongestUs + 1, now));
+  EXPECT_EQ(owed.TakeOver(), now + OwedWait::kLongestUs + 1);  // all of it, slept now
 }
 
 TEST(SpeakerBell, ATonePlusASweepIsOneBell) {

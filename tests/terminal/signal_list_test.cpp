@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <valgrind/valgrind.h>
 
 #include <cstring>
 #include <map>
@@ -47,7 +48,11 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
   for (int signo = 1; signo <= SIGRTMAX; ++signo) {
     if (signo == SIGKILL || signo == SIGSTOP) continue;
     const bool listed = roles.contains(signo);
-    switch (DefaultFate(signo)) {
+    // Valgrind keeps a few signals for itself (SIGSTKFLT, SIGRTMAX): raised
+    // under it, they do nothing.
+    const Fate fate = DefaultFate(signo);
+    if (RUNNING_ON_VALGRIND && fate == Fate::kNothing) continue;
+    switch (fate) {
       case Fate::kEnds:
         EXPECT_TRUE(listed &&
                     (roles[signo] == SignalRole::kEnd || roles[signo] == SignalRole::kCrash))
@@ -57,8 +62,10 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
         EXPECT_TRUE(!listed || roles[signo] == SignalRole::kSuspend) << "signal " << signo;
         break;
       case Fate::kNothing:
+        // A stop signal does nothing to an orphaned process group (a test
+        // run without job control).
         EXPECT_TRUE(!listed || roles[signo] == SignalRole::kContinue ||
-                    roles[signo] == SignalRole::kResize)
+                    roles[signo] == SignalRole::kResize || roles[signo] == SignalRole::kSuspend)
             << "signal " << signo;
         break;
     }
@@ -66,6 +73,33 @@ TEST(HandledSignals, EverySignalThatEndsTheProcessAndNoOther) {
   EXPECT_EQ(roles[SIGTSTP], SignalRole::kSuspend);
   EXPECT_EQ(roles[SIGSEGV], SignalRole::kCrash);
   EXPECT_EQ(roles[SIGTERM], SignalRole::kEnd);
+}
+
+void Mark(int) {}
+
+TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack) {
+  signal(SIGUSR1, SIG_IGN);
+  signal(SIGUSR2, SIG_DFL);
+  struct sigaction segv_before {};  // a sanitizer's own, or the default
+  sigaction(SIGSEGV, nullptr, &segv_before);
+  {
+    SignalHandlers handlers;
+    handlers.Install(Mark, Mark);
+    struct sigaction now {};
+    sigaction(SIGUSR1, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, SIG_IGN);
+    sigaction(SIGUSR2, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &Mark);
+    sigaction(SIGSEGV, nullptr, &now);
+    EXPECT_EQ(now.sa_handler, &Mark);
+    EXPECT_NE(now.sa_flags & static_cast<int>(SA_RESETHAND), 0);
+  }  // restored by the destructor
+  struct sigaction now {};
+  sigaction(SIGUSR2, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, SIG_DFL);
+  sigaction(SIGSEGV, nullptr, &now);
+  EXPECT_EQ(now.sa_handler, segv_before.sa_handler);
+  signal(SIGUSR1, SIG_DFL);
 }
 
 }  // namespace

@@ -137,6 +137,13 @@ class Probe {
       case 'k':
         raise(SIGSEGV);
         break;
+      case 'n': {
+        // A second machine while this one runs: refused.
+        vp::platform::TerminalMachine second;
+        second.Run([](Platform&) { return 0; });
+        Log("a second machine ran");
+        break;
+      }
       default:
         break;
     }
