@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <new>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -178,6 +179,22 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAndCrLfIsOneEnter) {
   });
   EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry");
   EXPECT_GE(took, 5 * terminal::BurstPacer::kIntervalUs);
+}
+
+TEST(WebRun, EveryEndGivesItsCodeAndTheRunCanStartAgain) {
+  Rig r;
+  EXPECT_EQ(r.machine->Run([](Platform& pc) {
+    pc.dos.Exit(255);
+    return 0;
+  }),
+            255);
+  EXPECT_FALSE(r.machine->running());
+  EXPECT_EQ(r.machine->Run([](Platform&) -> int { throw std::bad_alloc(); }), 203);
+  EXPECT_EQ(r.machine->error(), "Runtime error 203: heap overflow.");
+  EXPECT_EQ(r.machine->Run([](Platform&) -> int { throw std::runtime_error("lost"); }), 70);
+  EXPECT_EQ(r.machine->error(), "internal error: lost");
+  EXPECT_EQ(r.machine->Run([](Platform&) { return 1; }), 1);
+  EXPECT_EQ(r.machine->error(), "");
 }
 
 // The whole program: the start-up show to the main menu, ВЫХОД chosen (Left
