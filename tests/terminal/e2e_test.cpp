@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <gtest/gtest.h>
+#include <valgrind/valgrind.h>
 
 #include <chrono>
 #include <cstdio>
@@ -608,7 +609,9 @@ TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
   } else {
     const int pid = pane.Pid();
     ASSERT_GT(pid, 0);
-    kill(pid, c.signo);
+    // Valgrind keeps the last real-time signal for itself and refuses to send it.
+    if (kill(pid, c.signo) != 0 && RUNNING_ON_VALGRIND)
+      GTEST_SKIP() << "signal " << c.signo << " cannot be sent under valgrind";
   }
   const std::string status = "[exit " + std::to_string(c.exit_code) + "]";
   ASSERT_TRUE(pane.WaitForText(status)) << pane.Screen();
