@@ -12,6 +12,9 @@
 #   make package     Debian packages of a shared release build (build-package/*.deb)
 #   make package-test  unpack those packages and check them (not part of make test)
 #   make pictures    draw the README's pictures anew into docs/pictures/
+#   make web         build the web page with Emscripten into build-web/site/
+#   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
+#   make test-web    run the web page in headless Chromium and check it
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -42,17 +45,22 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 # Debian packages and their check.
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
             clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
+# The web page: Emscripten (with the node modules its em++ loads), and for its
+# tests Chromium and Python's websockets (the DevTools protocol).
+WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets
+WEB_PORT ?= 8080
 
-.PHONY: all deps run test asan valgrind bench fuzz soak pictures package package-test clean help
+.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures package package-test clean help
 
 # One dpkg-query call: a machine that has everything pays nothing more. As root
 # the missing packages are installed; anyone else is told the command to run.
-deps:
+deps deps-web: DEPS = $(PACKAGES) $(if $(filter deps-web,$@),$(WEB_PACKAGES))
+deps deps-web:
 	@command -v dpkg-query >/dev/null || exit 0; \
-	have=" $$({ dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $(PACKAGES) 2>/dev/null || true; } | \
+	have=" $$({ dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $(DEPS) 2>/dev/null || true; } | \
 	          sed -n 's/^ii *//p' | tr '\n' ' ') "; \
 	missing=""; \
-	for p in $(PACKAGES); do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
+	for p in $(DEPS); do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
 	[ -z "$$missing" ] && exit 0; \
 	if [ "$$(id -u)" -eq 0 ]; then \
 	  echo "installing missing Debian packages:$$missing"; \
@@ -70,6 +78,7 @@ dir_asan := build-asan
 dir_bench := build-bench
 dir_release := build-release
 dir_fuzz := build-fuzz
+dir_web := build-web
 dir_package := build-package
 
 # configure PRESET: runs CMake's configure step when the preset's build folder
@@ -155,6 +164,30 @@ soak: all fuzz
 	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build-asan/tests/test_robustness --gtest_filter='Monkey.*'
 
+# The web page. Debian's em++ runs on the system's node, which finds the node
+# modules that em++ needs (acorn and others) only through NODE_PATH: the folder
+# where Debian's node-* packages install them. Emscripten's ports are not
+# used (Debian's cache of them is frozen).
+web_env = export NODE_PATH="$$(dirname "$$(dpkg -L node-acorn | grep -m1 '/nodejs/acorn$$')")";
+web: deps-web
+	@$(web_env) \
+	{ [ -f $(dir_web)/Makefile ] && grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_web)/CMakeCache.txt; } 2>/dev/null || \
+	  emcmake cmake -S . -B $(dir_web) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-fexceptions \
+	    -DVP_BUILD_TESTS=OFF -DVP_BUILD_TERMINAL=OFF -DVP_WERROR=$(WERROR); \
+	cmake --build $(dir_web) -j $(JOBS)
+
+serve-web: web
+	@echo "serving $(dir_web)/site/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
+	/usr/bin/python3 web/serve.py $(dir_web)/site $(WEB_PORT)
+
+# Debian's python3 (the one python3-websockets belongs to) drives Chromium;
+# the page's screenshot is compared with the native PNG export of its screen.
+test-web: web
+	@# Configured every time: an older build folder may not know the target yet.
+	cmake --preset debug -DVP_WERROR=$(WERROR) > /dev/null
+	cmake --build --preset debug -j $(JOBS) --target vp_web_export
+	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
+
 # The README's pictures: scripted headless runs of the program, drawn in the
 # PC's font and colours (PNG and an animated GIF of the start-up).
 pictures: all
@@ -173,7 +206,7 @@ package-test: package
 	tests/package/check.sh
 
 clean:
-	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package)
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package) $(dir_web)
 
 help:
-	@sed -n '3,17s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,18s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -1,0 +1,222 @@
+#include "platform/web/machine.h"
+
+#include <algorithm>
+#include <exception>
+#include <new>
+
+#include "platform/cp866.h"
+#include "platform/terminal/pacing.h"
+
+namespace vp::platform::web {
+
+WebMachine::WebMachine(WebSettings settings, Page& page, PrinterBios& printer)
+    : settings_(settings), page_(page), printer_(printer), crt_(video_, *this) {
+  video_.SetObserver(this);
+}
+
+// ---- time -----------------------------------------------------------------
+
+int64_t WebMachine::Sync() {
+  const int64_t now = page_.NowUs();
+  if (now - clock_us_ > kSlackMs * 1000) clock_us_ = now;
+  return now;
+}
+
+void WebMachine::KeepPace() {
+  const int64_t now = page_.NowUs();
+  const int64_t ahead = clock_us_ - now;
+  if (ahead >= kSleepAheadMs * 1000) {
+    PresentIfDirty();
+    page_.Sleep(ahead, false);
+    last_yield_us_ = page_.NowUs();
+  } else if (now - last_yield_us_ >= kYieldMs * 1000) {
+    PresentIfDirty();
+    page_.Sleep(0, false);
+    last_yield_us_ = page_.NowUs();
+  }
+}
+
+int64_t WebMachine::UntilNextKeyUs() {
+  const std::optional<int64_t> due = keys_.NextDueUs();
+  return due ? std::max<int64_t>(0, *due - page_.NowUs()) : -1;
+}
+
+void WebMachine::IdlePoll() {
+  if (++idle_polls_ > kIdleRun) {
+    ++naps_;
+    int64_t nap_us = nap_ms_ * 1000;
+    if (const int64_t due = UntilNextKeyUs(); due >= 0) nap_us = std::min(nap_us, due);
+    page_.Sleep(nap_us, true);
+    nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
+    last_yield_us_ = page_.NowUs();
+  } else if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
+    page_.Sleep(0, true);
+    last_yield_us_ = page_.NowUs();
+  }
+}
+
+void WebMachine::Delay(uint16_t ms) {
+  PresentIfDirty();
+  if (settings_.fast) {
+    // A delay that takes no time is no activity: a loop of delays and key
+    // tests (the siren) must still let the key tests nap when nothing comes.
+    if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
+      page_.Sleep(0, false);
+      last_yield_us_ = page_.NowUs();
+    }
+    return;
+  }
+  Activity();
+  Sync();
+  clock_us_ += int64_t{ms} * 1000;
+  KeepPace();
+}
+
+// ---- keyboard -------------------------------------------------------------
+
+void WebMachine::QueueKey(KeyEvent key, bool paced) { keys_.Add(key, paced); }
+
+// A key of the browser comes alone, so it is ready at once, behind any
+// pasted keys still held back.
+bool WebMachine::KeyDown(const BrowserKey& key) {
+  const KeyVerdict verdict = MapBrowserKey(key);
+  if (verdict.pc) QueueKey(*verdict.pc, false);
+  return verdict.taken;
+}
+
+void WebMachine::PasteChar(char32_t cp) {
+  const bool after_cr = paste_after_cr_;
+  paste_after_cr_ = cp == U'\r';
+  if (cp == U'\n' && after_cr) return;  // CR LF is one Enter
+  if (cp == U'\r' || cp == U'\n') {
+    QueueKey({13, 0}, true);
+    return;
+  }
+  if (cp == U'\t') {
+    QueueKey({9, 0}, true);
+    return;
+  }
+  if (cp < 0x20 || cp == 0x7F) return;
+  if (const auto code = Cp866FromUnicode(cp)) QueueKey({*code, 0}, true);
+}
+
+bool WebMachine::KeyAvailable() {
+  if (KeyReady()) return true;
+  PresentIfDirty();
+  IdlePoll();
+  if (!KeyReady()) return false;
+  Activity();
+  return true;
+}
+
+KeyEvent WebMachine::TakeKey() {
+  Activity();
+  while (!KeyReady()) {
+    PresentIfDirty();
+    page_.Sleep(UntilNextKeyUs(), true);
+    last_yield_us_ = page_.NowUs();
+  }
+  return keys_.Take(page_.NowUs());
+}
+
+// ---- speaker --------------------------------------------------------------
+
+void WebMachine::LogTone(uint16_t hz) {
+  if (tones_.size() >= kToneLogLimit)
+    tones_.erase(tones_.begin(), tones_.begin() + static_cast<long>(kToneLogLimit / 2));
+  tones_.push_back({emulated_ms(), hz});
+}
+
+void WebMachine::Sound(uint16_t hz) {
+  Sync();
+  LogTone(hz);
+  page_.Tone(hz, clock_us_);
+}
+
+void WebMachine::NoSound() {
+  Sync();
+  LogTone(0);
+  page_.Tone(0, clock_us_);
+}
+
+void WebMachine::Bell() {
+  Sync();
+  ++bells_;
+  page_.Bell(clock_us_);
+}
+
+// ---- mouse ----------------------------------------------------------------
+
+uint16_t WebMachine::Reset() {
+  if (!mouse_enabled) return 0;
+  mouse_.Reset();
+  return 0xFFFF;
+}
+
+MouseStatus WebMachine::Read() {
+  if (!mouse_.has_unread(page_.NowUs()) && keys_.empty()) IdlePoll();
+  if (mouse_.has_unread(page_.NowUs())) Activity();
+  return mouse_.Read(page_.NowUs());
+}
+
+// ---- screen ---------------------------------------------------------------
+
+void WebMachine::Present() {
+  page_.Present();
+  presented_generation_ = video_.generation();
+  dirty_ = false;
+  last_present_us_ = page_.NowUs();
+}
+
+void WebMachine::PresentIfDirty() {
+  if (dirty_ || video_.generation() != presented_generation_) Present();
+}
+
+void WebMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  dirty_ = true;
+  Activity();
+  if (settings_.fast) {
+    if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
+      Present();
+      page_.Sleep(0, false);
+      last_yield_us_ = page_.NowUs();
+    }
+    return;
+  }
+  const int64_t now = Sync();
+  clock_us_ += terminal::WritePacer::CostUs(kind, cells);
+  // The display refreshes on a clock of its own: a short burst of writes is
+  // mostly seen whole, a long one (an animation) step by step.
+  if (now / kFrameUs != last_present_us_ / kFrameUs) Present();
+  KeepPace();
+}
+
+// ---- the run --------------------------------------------------------------
+
+int WebMachine::Run(const std::function<int(Platform&)>& program) {
+  running_ = true;
+  error_.clear();
+  tones_.clear();
+  start_us_ = clock_us_ = last_yield_us_ = page_.NowUs();
+  int code = 0;
+  Platform pc = platform();
+  try {
+    code = program(pc);
+  } catch (const ProgramExit& e) {
+    code = e.code;
+  } catch (const std::bad_alloc&) {
+    error_ = "Runtime error 203: heap overflow.";
+    code = kExitHeapOverflow;
+  } catch (const std::exception& e) {
+    error_ = std::string("internal error: ") + e.what();
+    code = kExitInternalError;
+  } catch (...) {
+    error_ = "internal error: an exception of unknown type";
+    code = kExitInternalError;
+  }
+  running_ = false;
+  Present();
+  return code;
+}
+
+}  // namespace vp::platform::web

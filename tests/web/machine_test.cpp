@@ -1,0 +1,224 @@
+// The web machine on a page of the test's own: the emulated clock and its
+// sleeps, naps at rest, blocking reads, the tone log, and the demonstration
+// program run to its end.
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <new>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "demo/program.h"
+#include "platform/cp866.h"
+#include "platform/web/machine.h"
+#include "platform/web/printer.h"
+
+namespace vp::platform::web {
+namespace {
+
+// A page with a clock of its own: sleeping moves it on (plus `late_us`, a
+// browser that wakes late). A sleep that waits for input asks `on_wait`,
+// which may press keys; with nothing pressed a wait for input would never
+// end, so the test fails.
+class FakePage final : public Page {
+ public:
+  int64_t now_us = 1'000'000;
+  int64_t late_us = 0;
+  struct Slept {
+    int64_t us;
+    bool wake;
+  };
+  std::vector<Slept> sleeps;
+  int presents = 0;
+  std::vector<std::pair<uint16_t, int64_t>> tones;
+  std::function<void()> on_wait;
+
+  int64_t NowUs() override { return now_us; }
+  void Sleep(int64_t us, bool wake_on_input) override {
+    sleeps.push_back({us, wake_on_input});
+    if (us > 0) now_us += us + late_us;
+    if (wake_on_input && on_wait) on_wait();
+    if (us < 0 && !on_wait) throw std::runtime_error("waits for input that never comes");
+  }
+  void Present() override { ++presents; }
+  void Tone(uint16_t hz, int64_t at_us) override { tones.emplace_back(hz, at_us); }
+  void Bell(int64_t) override {}
+
+  int64_t SleptUs() const {
+    int64_t total = 0;
+    for (const auto& s : sleeps) total += s.us > 0 ? s.us : 0;
+    return total;
+  }
+};
+
+struct Rig {
+  FakePage page;
+  PanelPrinter printer;
+  WebSettings settings;
+  std::unique_ptr<WebMachine> machine;
+  explicit Rig(bool fast = false) {
+    settings.fast = fast;
+    machine = std::make_unique<WebMachine>(settings, page, printer);
+  }
+  int Run(const std::function<void(Platform&)>& body) {
+    return machine->Run([&](Platform& pc) {
+      body(pc);
+      return 0;
+    });
+  }
+};
+
+TEST(WebClock, ShortDelaysSleepOnlyWhenTenMsAhead) {
+  Rig r;
+  r.Run([](Platform& pc) {
+    for (int i = 0; i < 100; ++i) pc.crt.Delay(1);
+  });
+  int long_sleeps = 0;
+  for (const auto& s : r.page.sleeps) {
+    if (s.us == 0) continue;
+    EXPECT_GE(s.us, WebMachine::kSleepAheadMs * 1000);
+    ++long_sleeps;
+  }
+  EXPECT_EQ(long_sleeps, 10);
+  EXPECT_EQ(r.page.SleptUs(), 100'000);
+  EXPECT_EQ(r.machine->emulated_ms(), 100u);
+}
+
+TEST(WebClock, LateWakeUpsAreMadeUp) {
+  Rig r;
+  r.page.late_us = 4'000;  // every sleep ends 4 ms late
+  const int64_t start = r.page.now_us;
+  r.Run([](Platform& pc) {
+    for (int i = 0; i < 1000; ++i) pc.crt.Delay(1);
+  });
+  // A second of delays takes a second and at most one late wake-up more, not
+  // a second plus 4 ms for each of its sleeps.
+  EXPECT_LE(r.page.now_us - start, 1'000'000 + 4'000);
+  EXPECT_GE(r.page.now_us - start, 990'000);
+}
+
+TEST(WebClock, AfterAWaitTheClockStartsFromRealTime) {
+  Rig r;
+  r.Run([&](Platform& pc) {
+    pc.crt.Delay(5);
+    r.page.now_us += 2'000'000;  // the program waited for the user
+    const size_t before = r.page.sleeps.size();
+    pc.crt.Delay(20);
+    ASSERT_EQ(r.page.sleeps.size(), before + 1);
+    EXPECT_EQ(r.page.sleeps.back().us, 20'000);  // the delay is not swallowed by the gap
+  });
+}
+
+TEST(WebClock, FastDelaysNeverSleep) {
+  Rig r(true);
+  r.Run([](Platform& pc) {
+    for (int i = 0; i < 1000; ++i) pc.crt.Delay(100);
+  });
+  EXPECT_EQ(r.page.SleptUs(), 0);
+}
+
+TEST(WebClock, VideoWritesArePacedLikeAPeriodPc) {
+  Rig r;
+  r.Run([](Platform& pc) {
+    // 200 positioned writes of 10 cells: 200 x 65 us = 13 ms on the period PC.
+    for (int i = 0; i < 200; ++i) pc.video.NoteWrite(VideoWrite::Positioned, 10);
+  });
+  EXPECT_GE(r.page.SleptUs(), 10'000);
+  EXPECT_LE(r.page.SleptUs(), 13'000);
+  EXPECT_GT(r.page.presents, 0);
+}
+
+TEST(WebRest, EmptyPollsNapLongerAndLongerAndKeysEndIt) {
+  Rig r;
+  int polls = 0;
+  r.page.on_wait = [&] {
+    if (++polls == 12) r.machine->KeyDown({"x", "KeyX"});
+  };
+  r.Run([](Platform& pc) {
+    while (!pc.crt.KeyPressed()) {
+    }
+    EXPECT_EQ(pc.crt.ReadKey(), 'x');
+  });
+  std::vector<int64_t> naps;
+  for (const auto& s : r.page.sleeps)
+    if (s.us > 0) {
+      EXPECT_TRUE(s.wake);
+      naps.push_back(s.us / 1000);
+    }
+  ASSERT_GE(naps.size(), 6u);
+  EXPECT_EQ(naps[0], WebMachine::kFirstNapMs);
+  EXPECT_EQ(naps[1], 2 * WebMachine::kFirstNapMs);
+  EXPECT_EQ(naps.back(), WebMachine::kMaxNapMs);
+}
+
+TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
+  Rig r;
+  r.page.on_wait = [&] { r.machine->KeyDown({"ArrowDown", "ArrowDown"}); };
+  r.Run([](Platform& pc) {
+    EXPECT_EQ(pc.crt.ReadKey(), 0);
+    EXPECT_EQ(pc.crt.ReadKey(), 80);
+  });
+  ASSERT_EQ(r.page.sleeps.size(), 1u);
+  EXPECT_LT(r.page.sleeps[0].us, 0);
+  EXPECT_TRUE(r.page.sleeps[0].wake);
+}
+
+TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAndCrLfIsOneEnter) {
+  Rig r;
+  std::string got;
+  int64_t took = 0;
+  r.Run([&](Platform& pc) {
+    for (const char32_t c : std::u32string(U"Да\r\nx\ny€")) r.machine->PasteChar(c);
+    EXPECT_TRUE(pc.crt.KeyPressed());
+    got += static_cast<char>(pc.crt.ReadKey());
+    EXPECT_FALSE(pc.crt.KeyPressed());  // the next one is held back
+    const int64_t start = r.page.now_us;
+    for (int i = 0; i < 5; ++i) got += static_cast<char>(pc.crt.ReadKey());
+    took = r.page.now_us - start;
+  });
+  EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry");
+  EXPECT_GE(took, 5 * terminal::BurstPacer::kIntervalUs);
+}
+
+TEST(WebRun, EveryEndGivesItsCodeAndTheRunCanStartAgain) {
+  Rig r;
+  EXPECT_EQ(r.machine->Run([](Platform& pc) {
+    pc.dos.Exit(255);
+    return 0;
+  }),
+            255);
+  EXPECT_FALSE(r.machine->running());
+  EXPECT_EQ(r.machine->Run([](Platform&) -> int { throw std::bad_alloc(); }), 203);
+  EXPECT_EQ(r.machine->error(), "Runtime error 203: heap overflow.");
+  EXPECT_EQ(r.machine->Run([](Platform&) -> int { throw std::runtime_error("lost"); }), 70);
+  EXPECT_EQ(r.machine->error(), "internal error: lost");
+  EXPECT_EQ(r.machine->Run([](Platform&) { return 1; }), 1);
+  EXPECT_EQ(r.machine->error(), "");
+}
+
+// The whole program: the start-up show to the main menu, ВЫХОД chosen (Left
+// from ОКНА wraps to it), exit code 0; the siren is not heard on the way.
+TEST(WebProgram, RunsToTheMainMenuAndEndsThroughExit) {
+  Rig r;
+  bool chosen = false;
+  r.page.on_wait = [&] {
+    if (chosen) return;
+    const uint8_t* mem = r.machine->video().Active();
+    if (mem[2 * (4 * 80 + 4) + 1] != 0x4E) return;  // ОКНА highlighted: the menu waits
+    chosen = true;
+    r.machine->KeyDown({"ArrowLeft", "ArrowLeft"});
+    r.machine->KeyDown({"Enter", "Enter"});
+  };
+  const int code = r.machine->Run([](Platform& pc) -> int {
+    demo::DemoProgram program(pc);
+    program.Run();
+  });
+  EXPECT_TRUE(chosen);
+  EXPECT_EQ(code, 0);
+  // The start-up show's delays were kept: several seconds of emulated time.
+  EXPECT_GT(r.machine->emulated_ms(), 1000u);
+}
+
+}  // namespace
+}  // namespace vp::platform::web
