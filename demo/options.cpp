@@ -116,7 +116,9 @@ package Pelkan, on an emulated 80x25 PC text screen. Start it in the folder
 that holds VENDARIS.DOC and PELKAN.DOC (make run does): the two
 documentation commands open them and ФАЙЛЫ lists that folder.
 
-Without options the program runs as it always has. The options are settings
+Without options it shows the DOS program's screens at the period PC's pace;
+the printer's bytes go to LPT1.TXT in UTF-8, and the file list shows long
+names as DOS names and huge sizes in K, M, G or T. The options are settings
 of the emulated PC:
   --fast                   no waiting: no delays and no write pacing
   --mono                   monochrome PC (BIOS video mode 7): the program
