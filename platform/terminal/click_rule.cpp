@@ -1,5 +1,7 @@
 #include "platform/terminal/click_rule.h"
 
+#include <algorithm>
+
 namespace vp::platform::terminal {
 
 void ClickRule::Changed(uint16_t before, uint16_t after, int64_t now) {
@@ -37,6 +39,44 @@ uint16_t ClickRule::Read(uint16_t held, int64_t now) {
 void ClickRule::Reset() {
   pressed_since_ = 0;
   clicks_ = 0;
+}
+
+void DriverPointer::Feed(int col, int row, int extra_dy, uint16_t held, int64_t now) {
+  int dx = 0, dy = extra_dy;
+  if (last_cell_) {
+    dx = (col - last_cell_->first) * kUnitsPerCell;
+    dy += (row - last_cell_->second) * kUnitsPerCell;
+  }
+  last_cell_ = std::make_pair(col, row);
+  if (held != held_) {
+    clicks_.Changed(held_, held, now);
+    held_ = held;
+    changed_ = true;
+  }
+  // Motion adds up between reads, as a driver's counters do.
+  const auto x = static_cast<uint16_t>(std::clamp(now_.x + dx, 0, int{kMaxX}));
+  const auto y = static_cast<uint16_t>(std::clamp(now_.y + dy, 0, int{kMaxY}));
+  if (x != now_.x || y != now_.y) changed_ = true;
+  now_.x = x;
+  now_.y = y;
+}
+
+MouseStatus DriverPointer::Read(int64_t now) {
+  now_.buttons = clicks_.Read(held_, now);
+  changed_ = false;
+  return now_;
+}
+
+void DriverPointer::SetPosition(uint16_t x, uint16_t y) {
+  now_.x = std::min(x, kMaxX);
+  now_.y = std::min(y, kMaxY);
+}
+
+void DriverPointer::Reset() {
+  clicks_.Reset();
+  changed_ = false;
+  held_ = 0;
+  now_ = {0, 320, 100};
 }
 
 }  // namespace vp::platform::terminal

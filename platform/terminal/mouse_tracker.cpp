@@ -43,13 +43,8 @@ void MouseTracker::Feed(const MouseReport& report, int64_t now) {
   constexpr int kFarthestCell = 9999;
   const int col = std::clamp(report.col, 0, kFarthestCell);
   const int row = std::clamp(report.row, 0, kFarthestCell);
-  int dx = 0, dy = 0;
-  if (last_cell_) {
-    dx = (col - last_cell_->first) * kUnitsPerCell;
-    dy = (row - last_cell_->second) * kUnitsPerCell;
-  }
-  last_cell_ = {col, row};
-  uint16_t held = held_;
+  uint16_t held = pointer_.held();
+  int wheel_dy = 0;
   switch (report.kind) {
     case Kind::kPress:
       held = static_cast<uint16_t>(held | report.button);
@@ -58,43 +53,15 @@ void MouseTracker::Feed(const MouseReport& report, int64_t now) {
       held = static_cast<uint16_t>(held & ~report.button);
       break;
     case Kind::kWheelUp:
-      dy -= kWheelRows * kUnitsPerCell;
+      wheel_dy = -kWheelRows * kUnitsPerCell;
       break;
     case Kind::kWheelDown:
-      dy += kWheelRows * kUnitsPerCell;
+      wheel_dy = kWheelRows * kUnitsPerCell;
       break;
     case Kind::kMotion:
       break;
   }
-  if (held != held_) {
-    clicks_.Changed(held_, held, now);
-    held_ = held;
-    changed_ = true;
-  }
-  // Motion adds up between reads, as a driver's counters do.
-  const auto x = static_cast<uint16_t>(std::clamp(now_.x + dx, 0, static_cast<int>(kMaxX)));
-  const auto y = static_cast<uint16_t>(std::clamp(now_.y + dy, 0, static_cast<int>(kMaxY)));
-  if (x != now_.x || y != now_.y) changed_ = true;
-  now_.x = x;
-  now_.y = y;
-}
-
-MouseStatus MouseTracker::Read(int64_t now) {
-  now_.buttons = clicks_.Read(held_, now);
-  changed_ = false;
-  return now_;
-}
-
-void MouseTracker::SetPosition(uint16_t x, uint16_t y) {
-  now_.x = std::min(x, kMaxX);
-  now_.y = std::min(y, kMaxY);
-}
-
-void MouseTracker::Reset() {
-  clicks_.Reset();
-  changed_ = false;
-  held_ = 0;
-  now_ = {0, 320, 100};
+  pointer_.Feed(col, row, wheel_dy, held, now);
 }
 
 }  // namespace vp::platform::terminal

@@ -7,8 +7,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <utility>
 #include <vector>
 
 #include "platform/mouse.h"
@@ -31,33 +29,27 @@ std::vector<MouseReport> ReportsFromCurses(uint32_t bstate, int col, int row);
 
 class MouseTracker {
  public:
-  static constexpr int kUnitsPerCell = 8;
+  static constexpr int kUnitsPerCell = DriverPointer::kUnitsPerCell;
   static constexpr int kWheelRows = 2;
-  static constexpr uint16_t kMaxX = 639;
-  static constexpr uint16_t kMaxY = 199;
+  static constexpr uint16_t kMaxX = DriverPointer::kMaxX;
+  static constexpr uint16_t kMaxY = DriverPointer::kMaxY;
 
   // A report that came at `now` (microseconds of a monotonic clock).
   void Feed(const MouseReport& report, int64_t now);
   // Function 3 at `now`: the pointer, and the buttons by the click rule.
-  MouseStatus Read(int64_t now);
+  MouseStatus Read(int64_t now) { return pointer_.Read(now); }
   // Function 4: the pointer to (x, y), kept inside the screen.
-  void SetPosition(uint16_t x, uint16_t y);
+  void SetPosition(uint16_t x, uint16_t y) { pointer_.SetPosition(x, y); }
   // Function 0: buttons up, pointer in the middle, nothing kept.
-  void Reset();
+  void Reset() { pointer_.Reset(); }
 
   // True when a read would report something new: the pointer moved or the
   // buttons changed since the last read (a click shown ends), or a click waits.
-  bool has_unread(int64_t now) const {
-    return changed_ || now_.buttons != held_ || clicks_.Waiting(now);
-  }
-  const MouseStatus& state() const { return now_; }
+  bool has_unread(int64_t now) const { return pointer_.has_unread(now); }
+  const MouseStatus& state() const { return pointer_.state(); }
 
  private:
-  ClickRule clicks_;
-  bool changed_ = false;
-  uint16_t held_ = 0;  // the buttons held after the last report
-  std::optional<std::pair<int, int>> last_cell_;
-  MouseStatus now_{0, 320, 100};
+  DriverPointer pointer_;
 };
 
 }  // namespace vp::platform::terminal

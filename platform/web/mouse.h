@@ -8,8 +8,6 @@
 #pragma once
 
 #include <cstdint>
-#include <optional>
-#include <utility>
 
 #include "platform/mouse.h"
 #include "platform/terminal/click_rule.h"
@@ -18,33 +16,29 @@ namespace vp::platform::web {
 
 class PointerTracker {
  public:
-  static constexpr int kUnitsPerCell = 8;
-  static constexpr uint16_t kMaxX = 639;
-  static constexpr uint16_t kMaxY = 199;
+  static constexpr int kUnitsPerCell = terminal::DriverPointer::kUnitsPerCell;
+  static constexpr uint16_t kMaxX = terminal::DriverPointer::kMaxX;
+  static constexpr uint16_t kMaxY = terminal::DriverPointer::kMaxY;
 
   // The pointer over cell (col, row), counted from 0, with these buttons
   // held (bit 0 left, bit 1 right), at `now` (microseconds).
-  void Feed(int col, int row, uint16_t buttons, int64_t now);
+  void Feed(int col, int row, uint16_t buttons, int64_t now) {
+    pointer_.Feed(col, row, 0, static_cast<uint16_t>(buttons & 3), now);
+  }
   // The pointer left the screen: the next position starts a new track.
-  void Leave() { last_cell_.reset(); }
+  void Leave() { pointer_.Leave(); }
   // Function 3 at `now`.
-  MouseStatus Read(int64_t now);
+  MouseStatus Read(int64_t now) { return pointer_.Read(now); }
   // Function 4: the position, kept inside the screen.
-  void SetPosition(uint16_t x, uint16_t y);
+  void SetPosition(uint16_t x, uint16_t y) { pointer_.SetPosition(x, y); }
   // Function 0: buttons up, pointer in the middle, nothing kept.
-  void Reset();
+  void Reset() { pointer_.Reset(); }
 
   // True when a read would report something new.
-  bool has_unread(int64_t now) const {
-    return changed_ || now_.buttons != held_ || clicks_.Waiting(now);
-  }
+  bool has_unread(int64_t now) const { return pointer_.has_unread(now); }
 
  private:
-  terminal::ClickRule clicks_;
-  bool changed_ = false;
-  uint16_t held_ = 0;
-  std::optional<std::pair<int, int>> last_cell_;
-  MouseStatus now_{0, 320, 100};
+  terminal::DriverPointer pointer_;
 };
 
 }  // namespace vp::platform::web

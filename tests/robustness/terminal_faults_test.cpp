@@ -279,21 +279,27 @@ TEST_F(TerminalFaults, HeapExhaustionEndsWith203AndGivesTheTerminalBack) {
   EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
 }
 
-TEST_F(TerminalFaults, RecordingOntoAFullDiskEndsWithItsMessage) {
-  PtySession s(Options({"--fast", "--record", "/dev/full"}));
-  WaitForMainMenu(s);
+// A key that the recording cannot take ends the program with the write
+// error's message, seen again on the normal screen after the program, and
+// the terminal given back.
+void ExpectRecordingWriteErrorAfterAKey(PtySession& s) {
   s.Write(kRight);
   const auto status = s.WaitExit(20000);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(DescribeStatus(*status), "exit 1");
   const std::string& out = s.output();
   EXPECT_EQ(GivenBack(out), "");
-  // The message is seen again on the normal screen, after the program.
   const size_t leave = out.rfind(kRmcup);
   ASSERT_NE(leave, std::string::npos);
   EXPECT_NE(out.find("Ошибка записи демонстрационного файла", leave), std::string::npos)
       << out.substr(leave);
   EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
+}
+
+TEST_F(TerminalFaults, RecordingOntoAFullDiskEndsWithItsMessage) {
+  PtySession s(Options({"--fast", "--record", "/dev/full"}));
+  WaitForMainMenu(s);
+  ExpectRecordingWriteErrorAfterAKey(s);
 }
 
 // Text typed into the editor reaches it whole however it arrives: typed one
@@ -442,17 +448,7 @@ TEST_F(TerminalFaults, FileSizeLimitIsAWriteErrorForARecording) {
   PtySession s(Options({"--fast", "--record", recording.string()}));
   WaitForMainMenu(s);
   LimitFileSize(s.pid(), fs::file_size(recording));
-  s.Write(kRight);
-  const auto status = s.WaitExit(20000);
-  ASSERT_TRUE(status.has_value()) << "the program did not end";
-  EXPECT_EQ(DescribeStatus(*status), "exit 1");
-  const std::string& out = s.output();
-  EXPECT_EQ(GivenBack(out), "");
-  const size_t leave = out.rfind(kRmcup);
-  ASSERT_NE(leave, std::string::npos);
-  EXPECT_NE(out.find("Ошибка записи демонстрационного файла", leave), std::string::npos)
-      << out.substr(leave);
-  EXPECT_TRUE(SameModes(s.Modes(), FreshModes()));
+  ExpectRecordingWriteErrorAfterAKey(s);
 }
 
 }  // namespace
