@@ -103,6 +103,13 @@ class Page:
             await self.b.key("Escape")
             await asyncio.sleep(0.5)
 
+    async def wait_reading(self, timeout=30):
+        """Until the program polls for keys with nothing waiting (it naps): keys typed
+        before that, while a window still explodes, are type-ahead, which the
+        line editor may take for a special key's second code."""
+        naps = (await self.b.eval("vpTest.stats()"))["naps"]
+        await self.b.wait_for(f"vpTest.stats().naps > {naps}", timeout, "the program to wait for keys")
+
     async def wait_text(self, words, timeout=30):
         return await self.b.wait_for(f"vpTest.screenText().includes({json.dumps(words)})",
                                      timeout, repr(words))
@@ -175,7 +182,8 @@ async def check_siren(p):
     await p.wait_text("Вертикальная одинарная")
     await p.keys("Enter")
     await p.wait_text("Введите y1")
-    await p.keys("9", "9", "Enter")
+    await p.wait_reading()
+    await p.keys("9", "9", "Enter", pause=0.1)  # as a person types
     await p.wait_text("Недопустмое значение")
     await p.b.wait_for("vpTest.tones().length >= 1300", 15, "one cycle of the siren")
     await p.keys("1")
@@ -289,6 +297,7 @@ async def check_paste(p):
     """Text pasted into the editor arrives key by key, Cyrillic as its CP866 letters."""
     await p.choose(3)
     await p.wait_text("Для редактирования текста")
+    await p.wait_reading()
     await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', 'Щука ёж');"
                    " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()")
     await p.wait_text("Щука ёж", 10)
