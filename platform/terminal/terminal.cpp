@@ -4,7 +4,6 @@
 #include <langinfo.h>
 #include <poll.h>
 #include <signal.h>
-#include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
@@ -32,6 +31,7 @@
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
 #include "platform/terminal/paste_decoder.h"
+#include "platform/terminal/presenter.h"
 #include "platform/terminal/rest.h"
 #include "platform/terminal/signal_list.h"
 #include "platform/terminal/terminfo.h"
@@ -41,9 +41,6 @@
 #include <curses.h>
 
 namespace vp::platform {
-
-using terminal::CellStyle;
-using terminal::ColourDepth;
 
 namespace {
 
@@ -235,8 +232,10 @@ struct TerminalMachine::Impl final : private Console,
   [[noreturn]] void HangUp();
   void Suspend();
 
-  // Output.
-  void CheckSize();
+  // Output: when to present; the presenter draws.
+  void CheckSize() {
+    if (presenter.CheckSize()) Repaint();
+  }
   void Repaint();
   void Present();
   bool Pending() const { return dirty || video.generation() != presented_generation; }
@@ -247,7 +246,6 @@ struct TerminalMachine::Impl final : private Console,
   void Settle();
   // When the next held-back key of a paced burst is due; kNever when none is.
   int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }
-  void DrawNotice();
   void Beep();
 
   // Console
@@ -295,6 +293,7 @@ struct TerminalMachine::Impl final : private Console,
   terminal::MouseTracker mouse;
   terminal::BurstPacer keys;  // the keyboard buffer
   terminal::PasteDecoder paste;
+  terminal::Presenter presenter;
   int paste_start_code = terminal::kPasteStartCode;
   int paste_end_code = terminal::kPasteEndCode;
 
@@ -302,16 +301,8 @@ struct TerminalMachine::Impl final : private Console,
   SCREEN* screen = nullptr;
   bool open = false;
   bool mouse_ok = false;
-  ColourDepth depth = ColourDepth::kNone;
-  int pairs_available = 0;
-  int rows = 0, cols = 0;
-  bool too_small = false;
-  int origin_row = 0, origin_col = 0;
-  std::array<uint16_t, kScreenColumns * kScreenRows> shown{};
-  bool shown_valid = false;
   bool dirty = true;
   unsigned long presented_generation = ~0UL;
-  int cursor_state = -1;  // what curs_set was last given
   int empty_reads = 0;
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
@@ -406,13 +397,7 @@ std::string TerminalMachine::Impl::Open() {
     start_color();
     use_default_colors();
   }
-  depth = colours ? terminal::DepthFor(true, COLORS, COLOR_PAIRS) : ColourDepth::kNone;
-  pairs_available = COLOR_PAIRS;
-  const int pair_count = terminal::PairCount(depth, pairs_available);
-  for (int pair = 1; pair <= pair_count; ++pair) {
-    const terminal::PairColours c = terminal::ColoursOfPair(pair, depth);
-    init_pair(static_cast<short>(pair), c.fg, c.bg);
-  }
+  presenter.SetUpColours(colours);
   for (const terminal::FallbackKey& k : terminal::FallbackKeys())
     if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
   // The paste markers, under the codes terminfo gives them or codes of ours.
@@ -429,9 +414,7 @@ std::string TerminalMachine::Impl::Open() {
   mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
 
-  cursor_state = -1;
-  rows = getmaxy(stdscr);
-  cols = getmaxx(stdscr);
+  presenter.Begin();
   Repaint();
   // ncurses asks only for button events; motion needs any-event tracking.
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
@@ -466,7 +449,7 @@ void TerminalMachine::Impl::Close() {
     if (!alternate_screen) {
       // The line below the emulated cursor; when the program has hidden it
       // off the screen, below the last line that shows anything.
-      const int row = std::min(origin_row + LastRowShown(video), rows - 1);
+      const int row = std::min(presenter.origin_row() + LastRowShown(video), presenter.rows() - 1);
       WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
     }
     delscreen(screen);
@@ -822,50 +805,11 @@ void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsi
   OnVideoWrite(kind, last_landed);
 }
 
-void TerminalMachine::Impl::CheckSize() {
-  winsize ws{};
-  int r = rows, c = cols;
-  if (ioctl(STDOUT_FILENO, TIOCGWINSZ, &ws) == 0 && ws.ws_row > 0 && ws.ws_col > 0) {
-    r = ws.ws_row;
-    c = ws.ws_col;
-  }
-  if (r == rows && c == cols) return;
-  resize_term(r, c);
-  rows = getmaxy(stdscr);
-  cols = getmaxx(stdscr);
-  Repaint();
-}
-
 void TerminalMachine::Impl::Repaint() {
   if (!open) return;
-  too_small = rows < kScreenRows || cols < kScreenColumns;
-  origin_row = too_small ? 0 : (rows - kScreenRows) / 2;
-  origin_col = too_small ? 0 : (cols - kScreenColumns) / 2;
-  werase(stdscr);
-  clearok(curscr, TRUE);
-  shown_valid = false;
+  presenter.Invalidate();
   dirty = true;
   Present();
-}
-
-void TerminalMachine::Impl::DrawNotice() {
-  werase(stdscr);
-  const std::string size = std::to_string(cols) + "x" + std::to_string(rows);
-  const std::string lines[] = {
-      "Terminal too small: " + size,
-      "Please make it at least 80x25.",
-      "Нужен экран 80x25, сейчас " + size,
-  };
-  const int top = std::max(0, (rows - 3) / 2);
-  for (int i = 0; i < 3 && top + i < rows; ++i) {
-    // Width in glyphs, for centring the line.
-    size_t width = 0;
-    for (const char ch : lines[i]) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    const int left = std::max(0, (cols - static_cast<int>(width)) / 2);
-    mvwaddnstr(stdscr, top + i, left, lines[i].c_str(), -1);
-  }
-  leaveok(stdscr, TRUE);
-  if (cursor_state != 0) curs_set(cursor_state = 0);
 }
 
 void TerminalMachine::Impl::Present() {
@@ -875,50 +819,7 @@ void TerminalMachine::Impl::Present() {
   dirty = false;
   presented_generation = video.generation();
   if (settings.on_frame) settings.on_frame(video, NowUs());
-  if (too_small) {
-    if (!shown_valid) {
-      DrawNotice();
-      shown_valid = true;
-      wnoutrefresh(stdscr);
-      doupdate();
-    }
-    return;
-  }
-  const uint8_t* mem = video.Active();
-  const bool mono = video.video_mode == 7;
-  for (int row = 0; row < kScreenRows; ++row) {
-    for (int col = 0; col < kScreenColumns; ++col) {
-      const auto i = static_cast<size_t>(row * kScreenColumns + col);
-      const uint8_t ch = mem[2 * i];
-      const uint8_t attr = mem[2 * i + 1];
-      const auto cell = static_cast<uint16_t>(ch | (attr << 8));
-      if (shown_valid && shown[i] == cell) continue;
-      shown[i] = cell;
-      const CellStyle style = terminal::StyleFor(attr, depth, mono, pairs_available);
-      attr_t a = A_NORMAL;
-      if (style.flags & terminal::kBold) a |= A_BOLD;
-      if (style.flags & terminal::kBlink) a |= A_BLINK;
-      if (style.flags & terminal::kUnderline) a |= A_UNDERLINE;
-      if (style.flags & terminal::kReverse) a |= A_REVERSE;
-      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : terminal::GlyphFor(ch)),
-                                L'\0'};
-      cchar_t cc{};
-      setcchar(&cc, glyph, a, style.pair, nullptr);
-      mvwadd_wch(stdscr, origin_row + row, origin_col + col, &cc);
-    }
-  }
-  shown_valid = true;
-  if (video.CursorVisible()) {
-    leaveok(stdscr, FALSE);
-    wmove(stdscr, origin_row + video.cursor_row(), origin_col + video.cursor_col());
-    if (cursor_state != 1) curs_set(cursor_state = 1);
-  } else {
-    // A hidden cursor need not be parked anywhere: fewer bytes per update.
-    leaveok(stdscr, TRUE);
-    if (cursor_state != 0) curs_set(cursor_state = 0);
-  }
-  wnoutrefresh(stdscr);
-  doupdate();
+  presenter.Show(video);
 }
 
 // ---- the run --------------------------------------------------------------

@@ -66,7 +66,7 @@ if(VP_MODE STREQUAL "prefix")
   foreach(internal platform/held_write.h windows/cell_rows.h platform/terminal/cell_style.h platform/terminal/keys.h
       platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
       platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
-      platform/terminal/click_rule.h)
+      platform/terminal/click_rule.h platform/terminal/presenter.h)
     if(EXISTS ${prefix}/include/vendaris/${internal})
       message(FATAL_ERROR "internal header installed: ${internal}")
     endif()
