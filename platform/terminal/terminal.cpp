@@ -238,9 +238,8 @@ struct TerminalMachine::Impl final : private Console,
   }
   void Repaint();
   void Present();
-  bool Pending() const { return dirty || video.generation() != presented_generation; }
   void PresentIfDirty() {
-    if (Pending()) Present();
+    if (dirty) Present();
   }
   // Sleeps what the program's short delays owe (terminal/rest.h).
   void Settle();
@@ -301,8 +300,9 @@ struct TerminalMachine::Impl final : private Console,
   SCREEN* screen = nullptr;
   bool open = false;
   bool mouse_ok = false;
+  // Changes wait to be presented. Every write and cursor move reaches the
+  // machine as an observer call, which sets it.
   bool dirty = true;
-  unsigned long presented_generation = ~0UL;
   int empty_reads = 0;
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
@@ -726,7 +726,7 @@ void TerminalMachine::Impl::Delay(uint16_t ms) {
   // the screen is part of the wait, not added to it.
   const int64_t now = NowUs();
   const int64_t deadline = pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
-  if (Pending()) {
+  if (dirty) {
     Settle();
     Present();
   }
@@ -785,8 +785,6 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
   const int64_t done = pacer.Charge(kind, cells, now);
   // A short burst of writes (a window moved) is mostly seen whole, as on the
   // PC's screen, and a long one (an animation) step by step.
-  // Every change reaches the machine here or in OnCursorMove, so `dirty`
-  // alone says whether one waits to be presented.
   const bool frame_due = frame_clock.Write(now, dirty);
   dirty = true;
   if (frame_due) Present();
@@ -817,7 +815,6 @@ void TerminalMachine::Impl::Present() {
   // Where there is no alternate screen, the screen itself shows it.
   if (alternate_screen) KeepTranscriptForCrash(crt);
   dirty = false;
-  presented_generation = video.generation();
   if (settings.on_frame) settings.on_frame(video, NowUs());
   presenter.Show(video);
 }
