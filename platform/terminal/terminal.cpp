@@ -223,6 +223,10 @@ struct TerminalMachine::Impl final : private Console,
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
+  // The terminal's reports that ncurses does not turn on and off itself:
+  // mouse motion and bracketed paste.
+  void ReportingOn();
+  void ReportingOff();
 
   // Input.
   bool Pump(int64_t timeout_us, bool polling);
@@ -416,9 +420,7 @@ std::string TerminalMachine::Impl::Open() {
 
   presenter.Begin();
   Repaint();
-  // ncurses asks only for button events; motion needs any-event tracking.
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
+  ReportingOn();
   video.SetObserver(this);
   return {};
 }
@@ -442,8 +444,7 @@ void TerminalMachine::Impl::Close() {
     }
     video.SetObserver(nullptr);
     open = false;
-    if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-    WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+    ReportingOff();
     curs_set(1);
     endwin();
     if (!alternate_screen) {
@@ -518,8 +519,7 @@ void TerminalMachine::Impl::ServiceSignals() {
 void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+  ReportingOff();
   endwin();
   g_signal_record.active = 0;
   suspended = true;
@@ -563,8 +563,18 @@ void TerminalMachine::Impl::Suspend() {
   // The keypad's application mode too, or cursor keys would send their other
   // sequences until the first key is read.
   WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
+  ReportingOn();
+}
+
+// ncurses asks only for button events; motion needs any-event tracking.
+void TerminalMachine::Impl::ReportingOn() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
   WriteAll(STDOUT_FILENO, terminal::kPasteOn);
+}
+
+void TerminalMachine::Impl::ReportingOff() {
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
 }
 
 // Takes everything the terminal has. Several keys from a read that the
