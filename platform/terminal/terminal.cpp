@@ -676,8 +676,10 @@ bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
     waited = true;
   }
   if (n < 0) {
-    if (errno == EINTR) ServiceSignals();
-    return errno == EINTR;
+    // ServiceSignals reads the signal pipe dry, which leaves errno at EAGAIN.
+    const bool interrupted = errno == EINTR;
+    if (interrupted) ServiceSignals();
+    return interrupted;
   }
   if (fds[1].revents & POLLIN) {
     g_signal_record.pending = 1;
