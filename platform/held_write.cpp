@@ -53,6 +53,9 @@ bool HeldFileBuf::Open(const std::string& path) {
 std::streamsize HeldFileBuf::xsputn(const char* data, std::streamsize size) {
   if (fd_ < 0 || failed_) return 0;
   pending_.append(data, static_cast<size_t>(size));
+  // A writer that seldom flushes still writes in pieces of bounded size.
+  constexpr size_t kMostPending = 64 * 1024;
+  if (pending_.size() >= kMostPending && !Flush()) return 0;
   return size;
 }
 
