@@ -127,19 +127,24 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
     for (const Side& side : SidesOf(x1, y1, x2, y2)) EraseSide(w, *win, buffer, side);
     return;
   }
-  if (mode == 1 && w.current() != nullptr) {
+  if (mode > 1) {
+    DrawFrame(w, x1, y1, x2, y2, mode, style);
+    return;
+  }
+  const FrameChars chars = CharsOf(style);
+  const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
+  const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+  if (mode == 1) {
     // Into the content buffer only, as PutChar would put each cell: the
-    // cells outside the window are left out.
-    WindowRecord& win = *w.current();
-    const FrameChars chars = CharsOf(style);
-    const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
-    const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
+    // cells outside the window (all of them, without one) are left out.
+    WindowRecord* win = w.current();
+    if (win == nullptr) return;
     for (size_t i = 0; i < sides.size(); ++i) {
-      const Side run = InWindow(win, sides[i]);
+      const Side run = InWindow(*win, sides[i]);
       if (run.count == 0) continue;
       const Cell cell{side_chars[i], w.attr()};
-      Cell* at = BufferCell(win.content, win, run.col, run.row);
-      const int step = run.dx + run.dy * win.width;
+      Cell* at = BufferCell(win->content, *win, run.col, run.row);
+      const int step = run.dx + run.dy * win->width;
       for (int k = 0; k < run.count; ++k, at += step) *at = cell;
     }
     if (!chars.corners) return;
@@ -149,13 +154,6 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
     DrawCell(w, x1, y2, mode, chars.bottom_left);
     return;
   }
-  if (mode != 0) {
-    DrawFrame(w, x1, y1, x2, y2, mode, style);
-    return;
-  }
-  const FrameChars chars = CharsOf(style);
-  const std::array<uint8_t, 4> side_chars = {chars.top, chars.right, chars.bottom, chars.left};
-  const std::array<Side, 4> sides = SidesOf(x1, y1, x2, y2);
   for (size_t i = 0; i < sides.size(); ++i) {
     const Cell cell{side_chars[i], w.attr()};
     w.VideoWriteCellLine(sides[i].col, sides[i].row, sides[i].dx, sides[i].dy,

@@ -149,15 +149,9 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
     // does not move, where the last cell stays.)
     uint8_t* at = pc_.video.Active() + first_offset;
     const std::ptrdiff_t step = 2 * (static_cast<std::ptrdiff_t>(dy) * columns + dx);
-    // The rows of a ring, the most of its cells, get passes of their own with
-    // the steps known, which the compiler turns into wide stores.
+    // The rows of a ring, the most of its cells, are stored by the row
+    // routines; any other line cell by cell.
     static_assert(sizeof(Cell) == 2, "a cell is stored as its two bytes");
-    auto pass = [&](auto memory_step, auto cell_step) {
-      uint8_t* to = at;
-      const Cell* from = cells;
-      for (int i = 0; i < n; ++i, to += memory_step, from += cell_step)
-        std::memcpy(to, from, sizeof(Cell));
-    };
     if ((step == 2 || step == -2) && cells_step == 0) {
       // A row of one cell, leftwards made from the far end: the same stores.
       if (step < 0) at -= 2 * last;
@@ -170,7 +164,8 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
       }
       cell_rows::Copy(at, reinterpret_cast<const uint8_t*>(cells), 2 * static_cast<size_t>(n));
     } else {
-      pass(step, cells_step);
+      for (int i = 0; i < n; ++i, at += step, cells += cells_step)
+        std::memcpy(at, cells, sizeof(Cell));
     }
     landed = count;
   } else {

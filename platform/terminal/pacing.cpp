@@ -4,18 +4,6 @@
 
 namespace vp::platform::terminal {
 
-int64_t WritePacer::CostUs(VideoWrite kind, unsigned cells) {
-  const auto n = static_cast<int64_t>(cells);
-  switch (kind) {
-    case VideoWrite::Block:
-      return kBlockUs + n * kBlockCellNs / 1000;
-    case VideoWrite::Positioned:
-    case VideoWrite::Text:
-      return kPositionedUs + n * kPositionedCellNs / 1000;
-  }
-  return 0;
-}
-
 int64_t WritePacer::Charge(VideoWrite kind, unsigned cells, int64_t now) {
   if (!enabled_) return now;
   // A write long after the last one starts a new burst at the clock.

@@ -16,14 +16,10 @@ namespace vp::platform::terminal {
 // the caller sleeps whenever the charged time runs ahead of the clock.
 class WritePacer {
  public:
-  // A positioned write: the address computed once, then its cells.
-  static constexpr int64_t kPositionedUs = 50;
-  static constexpr int64_t kPositionedCellNs = 1500;
-  // A block fill or copy of a whole text window: one fast string store per row.
-  static constexpr int64_t kBlockUs = 10;
-  static constexpr int64_t kBlockCellNs = 150;
-
-  static int64_t CostUs(VideoWrite kind, unsigned cells);
+  // What the write cost there (PeriodWriteCostNs), in whole microseconds.
+  static int64_t CostUs(VideoWrite kind, unsigned cells) {
+    return static_cast<int64_t>(PeriodWriteCostNs(kind, cells) / 1000);
+  }
 
   explicit WritePacer(bool enabled) : enabled_(enabled) {}
   // How far the clock may run ahead of the charged time and still count as
