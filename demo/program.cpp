@@ -47,7 +47,7 @@ static_assert(kEditor9.size() <= 60);
 
 }  // namespace
 
-DemoProgram::DemoProgram(platform::Platform pc) : pc_(pc), session_(pc) {}
+DemoProgram::DemoProgram(platform::Platform pc) : session_(pc) {}
 
 void DemoProgram::Run() {
   TitleScreen();

@@ -131,8 +131,8 @@ class DemoProgram {
   void PelkanDocCommand();
   void ShowDocument(std::string_view name);
 
-  platform::Platform pc_;
   Session session_;
+  platform::Platform& pc_ = session_.pc();
   Def& def_ = session_.def();
   Vendaris& w_ = session_.windows();
   Pelkan& menus_ = session_.menus();
