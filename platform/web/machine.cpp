@@ -85,19 +85,13 @@ bool WebMachine::KeyDown(const BrowserKey& key) {
 }
 
 void WebMachine::PasteChar(char32_t cp) {
-  const bool after_cr = paste_after_cr_;
-  paste_after_cr_ = cp == U'\r';
-  if (cp == U'\n' && after_cr) return;  // CR LF is one Enter
-  if (cp == U'\r' || cp == U'\n') {
+  const std::optional<char32_t> typed = paste_.Char(cp, page_.NowUs());
+  if (!typed) return;
+  if (*typed == terminal::PasteDecoder::kEnter) {
     QueueKey({13, 0}, true);
-    return;
+  } else if (const auto code = Cp866FromUnicode(*typed)) {
+    QueueKey({*code, 0}, true);
   }
-  if (cp == U'\t') {
-    QueueKey({9, 0}, true);
-    return;
-  }
-  if (cp < 0x20 || cp == 0x7F) return;
-  if (const auto code = Cp866FromUnicode(cp)) QueueKey({*code, 0}, true);
 }
 
 bool WebMachine::KeyAvailable() {

@@ -28,6 +28,7 @@
 #include "platform/platform.h"
 #include "platform/screen_unit.h"
 #include "platform/terminal/burst_pacer.h"
+#include "platform/terminal/paste_decoder.h"
 #include "platform/video.h"
 #include "platform/web/keys.h"
 #include "platform/web/mouse.h"
@@ -96,7 +97,9 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // ---- input from the page (between the program's calls, or while it sleeps)
   // A key pressed: true when the page takes it from the browser.
   bool KeyDown(const BrowserKey& key);
-  // A character of pasted text (Unicode); characters code page 866 lacks are
+  // A character of pasted text (Unicode), read as a terminal's paste is
+  // (platform/terminal/paste_decoder.h): CR, LF and CR LF are Enter, a tab a
+  // blank, other control characters and characters code page 866 lacks are
   // dropped. Pasted keys are handed over one at a time, as a burst of keys is
   // on the terminal (platform/terminal/burst_pacer.h).
   void PasteChar(char32_t cp);
@@ -173,7 +176,8 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   unsigned long bells_ = 0;
   unsigned long naps_ = 0;
   std::string error_;
-  bool paste_after_cr_ = false;
+  // Line breaks of pasted text become Enter, other control characters go.
+  terminal::PasteDecoder paste_;
 };
 
 }  // namespace vp::platform::web
