@@ -34,11 +34,6 @@ class ScriptPage final : public Page {
   void Bell(int64_t at_us) override { vp_page_bell(static_cast<double>(at_us)); }
 };
 
-std::span<const uint8_t, 256 * 16> FontBytes() {
-  static_assert(sizeof(kVgaFont) == 256 * 16);
-  return std::span<const uint8_t, 256 * 16>(kVgaFont[0].data(), 256 * 16);
-}
-
 // Handed to the page: the numbers of the last call that returns several.
 std::array<int32_t, 8> g_reply{};
 std::string g_text;  // text handed to the page (UTF-8 or bytes), kept until the next call
@@ -52,7 +47,7 @@ const char* Hand(std::string text, int32_t& length) {
 }  // namespace
 
 BrowserSession::BrowserSession()
-    : page_(std::make_unique<ScriptPage>()), painter_(FontBytes(), kVgaPalette) {}
+    : page_(std::make_unique<ScriptPage>()), painter_(kVgaFont, kVgaPalette) {}
 
 BrowserSession& BrowserSession::Get() {
   static BrowserSession session;
