@@ -141,6 +141,10 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // The emulated clock brought up to real time when it fell behind by more
   // than the slack (the program was waiting, or the browser was busy).
   int64_t Sync();
+  // Gives the page the thread (Page::Sleep) and notes when.
+  void Yield(int64_t us, bool wake_on_input);
+  // True when the page has not had the thread for kYieldMs.
+  bool YieldDue();
   // Sleeps while the emulated clock is kSleepAheadMs or more ahead.
   void KeepPace();
   // A poll that found nothing: nap after a run of them, else let the page in now and then.
