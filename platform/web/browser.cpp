@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/screen_export.h"
 #include "platform/vga_font.h"
 
 namespace vp::platform::web {
@@ -127,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE void vp_web_pointer(int col, int row, int buttons) {
   if (col < 0)
     m->PointerLeft();
   else
-    m->Pointer(col, row, static_cast<uint16_t>(buttons & 3));
+    m->Pointer(col, row, static_cast<uint16_t>(buttons));
 }
 
 // The printer panel: 0 ready, 1 off-line, 2 out of paper, 3 switched off.
@@ -154,18 +155,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vp_web_video() {
 
 // The screen as 25 lines of UTF-8 glyphs joined by '\n'; its length in the reply.
 EMSCRIPTEN_KEEPALIVE const char* vp_web_screen_text() {
-  std::string out;
-  if (auto* m = BrowserSession::Get().machine()) {
-    const uint8_t* mem = m->video().Active();
-    for (int row = 0; row < vp::platform::kScreenRows; ++row) {
-      std::string line;
-      for (int col = 0; col < vp::platform::kScreenColumns; ++col)
-        line += static_cast<char>(mem[2 * (row * vp::platform::kScreenColumns + col)]);
-      out += vp::Cp866ToUtf8(line);
-      if (row + 1 < vp::platform::kScreenRows) out += '\n';
-    }
-  }
-  return vp::platform::web::Hand(std::move(out), g_reply[0]);
+  auto* m = BrowserSession::Get().machine();
+  return vp::platform::web::Hand(
+      m == nullptr ? std::string() : vp::platform::ScreenText(vp::platform::Snapshot(m->video())),
+      g_reply[0]);
 }
 
 // The cursor: column, row (from 0), visible; in the reply.
