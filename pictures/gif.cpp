@@ -21,11 +21,8 @@ struct MapDeleter {
   void operator()(ColorMapObject* map) const { GifFreeMapObject(map); }
 };
 
-// The rectangle of pixels where b differs from a; empty (w == 0) when none do.
-struct Rect {
-  int x = 0, y = 0, w = 0, h = 0;
-};
-Rect Changed(const Picture& a, const Picture& b) {
+// The rectangle of pixels where b differs from a; empty when none do.
+PixelRect Changed(const Picture& a, const Picture& b) {
   int x1 = b.width, y1 = b.height, x2 = -1, y2 = -1;
   for (int y = 0; y < b.height; ++y)
     for (int x = 0; x < b.width; ++x)
@@ -101,8 +98,8 @@ void WriteGif(const std::string& path, const std::vector<GifFrame>& frames) {
   std::vector<GifPixelType> line;
   for (size_t i = 0; i < frames.size(); ++i) {
     const Picture& pic = frames[i].picture;
-    Rect r = i == 0 ? Rect{0, 0, width, height} : Changed(frames[i - 1].picture, pic);
-    if (r.w == 0) r = {0, 0, 1, 1};  // nothing changed: one pixel, the same
+    PixelRect r = i == 0 ? PixelRect{0, 0, width, height} : Changed(frames[i - 1].picture, pic);
+    if (r.empty()) r = {0, 0, 1, 1};  // nothing changed: one pixel, the same
     GraphicsControlBlock gcb{};
     gcb.DisposalMode = DISPOSE_DO_NOT;
     gcb.UserInputFlag = false;

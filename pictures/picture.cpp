@@ -11,13 +11,17 @@ using platform::kCellWidth;
 
 namespace {
 
+// Whether the cursor is drawn in the cell (col, row 1-based).
+bool CursorShown(const platform::ScreenSnapshot& s, RenderOptions options, int col, int row) {
+  return options.cursor && s.cursor_visible && s.cursor_col == col - 1 && s.cursor_row == row - 1;
+}
+
 void RenderCell(const platform::ScreenSnapshot& screen, int col, int row, RenderOptions options,
                 Picture& p) {
   const uint8_t code = screen.Char(col, row);
   const platform::CellLook look = platform::LookOf(screen.Attr(col, row), screen.mono);
   const bool glyph_shows = !look.blink || options.blink_on;
-  const bool cursor_here = options.cursor && screen.cursor_visible &&
-                           screen.cursor_col == col - 1 && screen.cursor_row == row - 1;
+  const bool cursor_here = CursorShown(screen, options, col, row);
   for (int y = 0; y < kCellHeight; ++y) {
     uint8_t* line = &p.pixels[static_cast<size_t>(((row - 1) * kCellHeight + y) * p.width +
                                                   (col - 1) * kCellWidth)];
@@ -29,10 +33,6 @@ void RenderCell(const platform::ScreenSnapshot& screen, int col, int row, Render
       line[x] = ink ? look.ink : look.paper;
     }
   }
-}
-
-bool CursorShown(const platform::ScreenSnapshot& s, RenderOptions options, int col, int row) {
-  return options.cursor && s.cursor_visible && s.cursor_col == col - 1 && s.cursor_row == row - 1;
 }
 
 }  // namespace

@@ -27,14 +27,15 @@ constexpr uint8_t kEofChar = 0x1A;
 
 bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 
+// Directory entries read between two calls of the interrupt hook.
+constexpr unsigned kEntriesBetweenInterrupts = 256;
+
 // Calls fn(name, directory descriptor) for every entry of dir but "." and
 // "..". The C library reads the directory because std::filesystem's
 // directory iterator ends the process (std::terminate) when the heap runs
 // out while it steps; here a std::bad_alloc reaches the caller. False when
-// the directory cannot be opened or read.
-// interrupt, when set, is called every kEntriesBetweenInterrupts entries.
-constexpr unsigned kEntriesBetweenInterrupts = 256;
-
+// the directory cannot be opened or read. interrupt, when set, is called
+// every kEntriesBetweenInterrupts entries.
 template <typename Fn>
 bool ForEachName(const fs::path& dir, const InterruptHook& interrupt, Fn fn) {
   DIR* d = ::opendir(dir.c_str());

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/cp866.h"
+#include "platform/keys.h"
 
 namespace vp::platform {
 
@@ -34,6 +35,7 @@ uint64_t HeadlessMachine::Type(std::string_view cp866_chars, uint64_t interval_m
   }
   return at;
 }
+void HeadlessMachine::SpecialAt(uint64_t at_ms, uint8_t ext) { InsertKey(at_ms, KeyEvent{0, ext}); }
 
 int HeadlessMachine::Run(const std::function<int(Platform&)>& program) {
   Platform pc = platform();
@@ -43,7 +45,6 @@ int HeadlessMachine::Run(const std::function<int(Platform&)>& program) {
     return e.code;
   }
 }
-void HeadlessMachine::SpecialAt(uint64_t at_ms, uint8_t ext) { InsertKey(at_ms, KeyEvent{0, ext}); }
 
 // ---- mouse and printer scripts
 
@@ -263,5 +264,43 @@ std::vector<std::string> HeadlessMachine::Rect(int x1, int y1, int x2, int y2) c
 }
 
 std::string HeadlessMachine::Screen() const { return ScreenText(Snapshot()); }
+
+// ---- typing scripts
+
+namespace typing {
+
+std::vector<Key> Text(std::string_view utf8) {
+  std::vector<Key> keys;
+  for (const char c : Utf8ToCp866(utf8)) keys.push_back({static_cast<uint8_t>(c)});
+  return keys;
+}
+
+std::vector<Key> Entry(std::string_view utf8) {
+  std::vector<Key> keys = Text(utf8);
+  keys.push_back({vp::keys::kEnter});
+  return keys;
+}
+
+std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
+  std::vector<Key> all;
+  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
+  return all;
+}
+
+void Type(HeadlessMachine& m, const std::vector<Key>& keys) {
+  uint64_t at = m.now_ms();
+  for (const Key& k : keys) {
+    at += kKeyGapMs;
+    if (k.special) {
+      m.SpecialAt(at, k.code);
+    } else {
+      m.KeyAt(at, k.code);
+    }
+  }
+}
+
+void Type(HeadlessMachine& m, std::initializer_list<Key> keys) { Type(m, std::vector<Key>(keys)); }
+
+}  // namespace typing
 
 }  // namespace vp::platform

@@ -43,7 +43,7 @@ struct CellLook {
   uint8_t ink = 7;
   uint8_t paper = 0;
   bool blink = false;      // bit 7: the glyph blinks (the paper stays)
-  bool underline = false;  // monochrome only: a line on the glyph's row 14
+  bool underline = false;  // monochrome only: a line on the cell's bottom row
   friend constexpr bool operator==(const CellLook&, const CellLook&) = default;
 };
 

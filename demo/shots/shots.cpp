@@ -17,41 +17,7 @@ namespace {
 
 using platform::HeadlessMachine;
 using namespace vp::keys;
-
-struct Key {
-  uint8_t code;
-  bool special = false;
-};
-Key Special(uint8_t ext) { return {ext, true}; }
-
-std::vector<Key> Text(std::string_view utf8) {
-  std::vector<Key> keys;
-  for (const char c : Utf8ToCp866(utf8)) keys.push_back({static_cast<uint8_t>(c)});
-  return keys;
-}
-std::vector<Key> Entry(std::string_view utf8) {
-  std::vector<Key> keys = Text(utf8);
-  keys.push_back({kEnter});
-  return keys;
-}
-std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
-  std::vector<Key> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
-// Keys typed 50 ms apart, as a person types.
-void Type(HeadlessMachine& m, const std::vector<Key>& keys) {
-  uint64_t at = m.now_ms();
-  for (const Key& k : keys) {
-    at += 50;
-    if (k.special) {
-      m.SpecialAt(at, k.code);
-    } else {
-      m.KeyAt(at, k.code);
-    }
-  }
-}
+using namespace platform::typing;
 
 // The main menu's commands are chosen from the first item with → and Enter.
 std::vector<Key> Choose(int command) {

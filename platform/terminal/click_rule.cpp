@@ -18,19 +18,18 @@ void ClickRule::Changed(uint16_t before, uint16_t after, int64_t now) {
   }
 }
 
-bool ClickRule::Waiting(int64_t now) const {
-  for (int b = 0; b < kButtons; ++b)
-    if ((clicks_ & (1u << b)) && now - clicked_at_[static_cast<size_t>(b)] <= kLifeUs) return true;
-  return false;
-}
-
-uint16_t ClickRule::Read(uint16_t held, int64_t now) {
-  uint16_t shown = held;
+uint16_t ClickRule::Live(int64_t now) const {
+  uint16_t live = 0;
   for (int b = 0; b < kButtons; ++b) {
     const auto bit = static_cast<uint16_t>(1u << b);
     if ((clicks_ & bit) && now - clicked_at_[static_cast<size_t>(b)] <= kLifeUs)
-      shown = static_cast<uint16_t>(shown | bit);
+      live = static_cast<uint16_t>(live | bit);
   }
+  return live;
+}
+
+uint16_t ClickRule::Read(uint16_t held, int64_t now) {
+  const auto shown = static_cast<uint16_t>(held | Live(now));
   clicks_ = 0;
   pressed_since_ = 0;
   return shown;

@@ -32,10 +32,13 @@ class ClickRule {
   // A read at `now` while `held` are held: what it reports.
   uint16_t Read(uint16_t held, int64_t now);
   // True when a click waits for the next read (at `now`).
-  bool Waiting(int64_t now) const;
+  bool Waiting(int64_t now) const { return Live(now) != 0; }
   void Reset();
 
  private:
+  // The buttons whose click waits and is still young enough to show at `now`.
+  uint16_t Live(int64_t now) const;
+
   uint16_t pressed_since_ = 0;  // buttons pressed since the last read
   std::array<int64_t, kButtons> clicked_at_{};
   uint16_t clicks_ = 0;  // buttons with a click waiting

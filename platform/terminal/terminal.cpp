@@ -223,6 +223,10 @@ struct TerminalMachine::Impl final : private Console,
   void InstallSignals();
   void RemoveSignals();
   void BuildRestoreString();
+  // The terminal's reports that ncurses does not turn on and off itself:
+  // mouse motion and bracketed paste.
+  void ReportingOn();
+  void ReportingOff();
 
   // Input.
   bool Pump(int64_t timeout_us, bool polling);
@@ -238,9 +242,8 @@ struct TerminalMachine::Impl final : private Console,
   }
   void Repaint();
   void Present();
-  bool Pending() const { return dirty || video.generation() != presented_generation; }
   void PresentIfDirty() {
-    if (Pending()) Present();
+    if (dirty) Present();
   }
   // Sleeps what the program's short delays owe (terminal/rest.h).
   void Settle();
@@ -301,8 +304,9 @@ struct TerminalMachine::Impl final : private Console,
   SCREEN* screen = nullptr;
   bool open = false;
   bool mouse_ok = false;
+  // Changes wait to be presented. Every write and cursor move reaches the
+  // machine as an observer call, which sets it.
   bool dirty = true;
-  unsigned long presented_generation = ~0UL;
   int empty_reads = 0;
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
@@ -416,9 +420,7 @@ std::string TerminalMachine::Impl::Open() {
 
   presenter.Begin();
   Repaint();
-  // ncurses asks only for button events; motion needs any-event tracking.
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
+  ReportingOn();
   video.SetObserver(this);
   return {};
 }
@@ -442,8 +444,7 @@ void TerminalMachine::Impl::Close() {
     }
     video.SetObserver(nullptr);
     open = false;
-    if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-    WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+    ReportingOff();
     curs_set(1);
     endwin();
     if (!alternate_screen) {
@@ -518,8 +519,7 @@ void TerminalMachine::Impl::ServiceSignals() {
 void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+  ReportingOff();
   endwin();
   g_signal_record.active = 0;
   suspended = true;
@@ -563,8 +563,18 @@ void TerminalMachine::Impl::Suspend() {
   // The keypad's application mode too, or cursor keys would send their other
   // sequences until the first key is read.
   WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
+  ReportingOn();
+}
+
+// ncurses asks only for button events; motion needs any-event tracking.
+void TerminalMachine::Impl::ReportingOn() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
   WriteAll(STDOUT_FILENO, terminal::kPasteOn);
+}
+
+void TerminalMachine::Impl::ReportingOff() {
+  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
+  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
 }
 
 // Takes everything the terminal has. Several keys from a read that the
@@ -666,8 +676,10 @@ bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
     waited = true;
   }
   if (n < 0) {
-    if (errno == EINTR) ServiceSignals();
-    return errno == EINTR;
+    // ServiceSignals reads the signal pipe dry, which leaves errno at EAGAIN.
+    const bool interrupted = errno == EINTR;
+    if (interrupted) ServiceSignals();
+    return interrupted;
   }
   if (fds[1].revents & POLLIN) {
     g_signal_record.pending = 1;
@@ -726,7 +738,7 @@ void TerminalMachine::Impl::Delay(uint16_t ms) {
   // the screen is part of the wait, not added to it.
   const int64_t now = NowUs();
   const int64_t deadline = pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
-  if (Pending()) {
+  if (dirty) {
     Settle();
     Present();
   }
@@ -785,8 +797,6 @@ void TerminalMachine::Impl::OnVideoWrite(VideoWrite kind, unsigned cells) {
   const int64_t done = pacer.Charge(kind, cells, now);
   // A short burst of writes (a window moved) is mostly seen whole, as on the
   // PC's screen, and a long one (an animation) step by step.
-  // Every change reaches the machine here or in OnCursorMove, so `dirty`
-  // alone says whether one waits to be presented.
   const bool frame_due = frame_clock.Write(now, dirty);
   dirty = true;
   if (frame_due) Present();
@@ -817,7 +827,6 @@ void TerminalMachine::Impl::Present() {
   // Where there is no alternate screen, the screen itself shows it.
   if (alternate_screen) KeepTranscriptForCrash(crt);
   dirty = false;
-  presented_generation = video.generation();
   if (settings.on_frame) settings.on_frame(video, NowUs());
   presenter.Show(video);
 }

@@ -32,18 +32,6 @@ bool OutOfRangeAlarm(const HeadlessMachine& m) {
   return FindOnRow(m, 21, "Недопустмое значение") == 12 && m.Attr(10, 20) == 0x42;
 }
 
-std::vector<Key> Entry(std::string_view text) {
-  std::vector<Key> keys = Text(text);
-  keys.push_back({kEnter});
-  return keys;
-}
-
-std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts) {
-  std::vector<Key> all;
-  for (const auto& p : parts) all.insert(all.end(), p.begin(), p.end());
-  return all;
-}
-
 TEST(LinesCommand, LinesJoinAndTheScreenComesBack) {
   Scenario s;
   ScreenImage before;

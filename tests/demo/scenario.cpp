@@ -11,34 +11,12 @@ namespace vp::demo::testing {
 
 namespace {
 
-constexpr uint64_t kKeyGap = 50;  // ms between two typed keys
-
 // The main menu's items stand on screen row 5, from these columns.
 constexpr int kMainItemColumns[] = {5, 12, 20, 31, 39, 49, 60, 69};
 constexpr int kMainMenuRow = 5;
 constexpr uint8_t kHighlightAttr = 0x4E;  // yellow on red
 
 }  // namespace
-
-std::vector<Key> Text(std::string_view utf8) {
-  std::vector<Key> keys;
-  for (char c : Utf8ToCp866(utf8)) keys.push_back({static_cast<uint8_t>(c)});
-  return keys;
-}
-
-void Type(HeadlessMachine& m, const std::vector<Key>& keys) {
-  uint64_t at = m.now_ms();
-  for (const Key& k : keys) {
-    at += kKeyGap;
-    if (k.special) {
-      m.SpecialAt(at, k.code);
-    } else {
-      m.KeyAt(at, k.code);
-    }
-  }
-}
-
-void Type(HeadlessMachine& m, std::initializer_list<Key> keys) { Type(m, std::vector<Key>(keys)); }
 
 void TypeRepeated(HeadlessMachine& m, Key key, int times) {
   Type(m, std::vector<Key>(static_cast<size_t>(times), key));

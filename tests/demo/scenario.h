@@ -26,19 +26,8 @@ namespace vp::demo::testing {
 using platform::HeadlessMachine;
 using namespace vp::keys;
 
-// One key to type: a character, or a special key by its extended code.
-struct Key {
-  uint8_t code;
-  bool special = false;
-};
-inline Key Special(uint8_t ext) { return {ext, true}; }
-// The characters of a UTF-8 text (converted to CP866) as keys.
-std::vector<Key> Text(std::string_view utf8);
-
-// Types keys one after another, 50 ms apart, from now on: the line editor
-// and the menus see each key on its own, as from a person typing.
-void Type(HeadlessMachine& m, const std::vector<Key>& keys);
-void Type(HeadlessMachine& m, std::initializer_list<Key> keys);
+// Key, Special, Text, Entry, Join and Type: keys typed as a person types.
+using namespace platform::typing;
 void TypeRepeated(HeadlessMachine& m, Key key, int times);
 
 // The whole screen, characters and attributes (the cursor left out), for
