@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "platform/screen_export.h"
 #include "platform/vga_font.h"
 
 namespace vp::platform::web {
@@ -34,11 +35,6 @@ class ScriptPage final : public Page {
   void Bell(int64_t at_us) override { vp_page_bell(static_cast<double>(at_us)); }
 };
 
-std::span<const uint8_t, 256 * 16> FontBytes() {
-  static_assert(sizeof(kVgaFont) == 256 * 16);
-  return std::span<const uint8_t, 256 * 16>(kVgaFont[0].data(), 256 * 16);
-}
-
 // Handed to the page: the numbers of the last call that returns several.
 std::array<int32_t, 8> g_reply{};
 std::string g_text;  // text handed to the page (UTF-8 or bytes), kept until the next call
@@ -52,7 +48,7 @@ const char* Hand(std::string text, int32_t& length) {
 }  // namespace
 
 BrowserSession::BrowserSession()
-    : page_(std::make_unique<ScriptPage>()), painter_(FontBytes(), kVgaPalette) {}
+    : page_(std::make_unique<ScriptPage>()), painter_(kVgaFont, kVgaPalette) {}
 
 BrowserSession& BrowserSession::Get() {
   static BrowserSession session;
@@ -132,7 +128,7 @@ EMSCRIPTEN_KEEPALIVE void vp_web_pointer(int col, int row, int buttons) {
   if (col < 0)
     m->PointerLeft();
   else
-    m->Pointer(col, row, static_cast<uint16_t>(buttons & 3));
+    m->Pointer(col, row, static_cast<uint16_t>(buttons));
 }
 
 // The printer panel: 0 ready, 1 off-line, 2 out of paper, 3 switched off.
@@ -159,18 +155,10 @@ EMSCRIPTEN_KEEPALIVE const uint8_t* vp_web_video() {
 
 // The screen as 25 lines of UTF-8 glyphs joined by '\n'; its length in the reply.
 EMSCRIPTEN_KEEPALIVE const char* vp_web_screen_text() {
-  std::string out;
-  if (auto* m = BrowserSession::Get().machine()) {
-    const uint8_t* mem = m->video().Active();
-    for (int row = 0; row < vp::platform::kScreenRows; ++row) {
-      std::string line;
-      for (int col = 0; col < vp::platform::kScreenColumns; ++col)
-        line += static_cast<char>(mem[2 * (row * vp::platform::kScreenColumns + col)]);
-      out += vp::Cp866ToUtf8(line);
-      if (row + 1 < vp::platform::kScreenRows) out += '\n';
-    }
-  }
-  return vp::platform::web::Hand(std::move(out), g_reply[0]);
+  auto* m = BrowserSession::Get().machine();
+  return vp::platform::web::Hand(
+      m == nullptr ? std::string() : vp::platform::ScreenText(vp::platform::Snapshot(m->video())),
+      g_reply[0]);
 }
 
 // The cursor: column, row (from 0), visible; in the reply.

@@ -25,16 +25,19 @@ int64_t WebMachine::Sync() {
 void WebMachine::KeepPace() {
   const int64_t now = page_.NowUs();
   const int64_t ahead = clock_us_ - now;
-  if (ahead >= kSleepAheadMs * 1000) {
+  const bool far_ahead = ahead >= kSleepAheadMs * 1000;
+  if (far_ahead || now - last_yield_us_ >= kYieldMs * 1000) {
     PresentIfDirty();
-    page_.Sleep(ahead, false);
-    last_yield_us_ = page_.NowUs();
-  } else if (now - last_yield_us_ >= kYieldMs * 1000) {
-    PresentIfDirty();
-    page_.Sleep(0, false);
-    last_yield_us_ = page_.NowUs();
+    Yield(far_ahead ? ahead : 0, false);
   }
 }
+
+void WebMachine::Yield(int64_t us, bool wake_on_input) {
+  page_.Sleep(us, wake_on_input);
+  last_yield_us_ = page_.NowUs();
+}
+
+bool WebMachine::YieldDue() { return page_.NowUs() - last_yield_us_ >= kYieldMs * 1000; }
 
 int64_t WebMachine::UntilNextKeyUs() {
   const std::optional<int64_t> due = keys_.NextDueUs();
@@ -46,12 +49,10 @@ void WebMachine::IdlePoll() {
     ++naps_;
     int64_t nap_us = nap_ms_ * 1000;
     if (const int64_t due = UntilNextKeyUs(); due >= 0) nap_us = std::min(nap_us, due);
-    page_.Sleep(nap_us, true);
+    Yield(nap_us, true);
     nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
-    last_yield_us_ = page_.NowUs();
-  } else if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
-    page_.Sleep(0, true);
-    last_yield_us_ = page_.NowUs();
+  } else if (YieldDue()) {
+    Yield(0, true);
   }
 }
 
@@ -60,10 +61,7 @@ void WebMachine::Delay(uint16_t ms) {
   if (settings_.fast) {
     // A delay that takes no time is no activity: a loop of delays and key
     // tests (the siren) must still let the key tests nap when nothing comes.
-    if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
-      page_.Sleep(0, false);
-      last_yield_us_ = page_.NowUs();
-    }
+    if (YieldDue()) Yield(0, false);
     return;
   }
   Activity();
@@ -85,19 +83,13 @@ bool WebMachine::KeyDown(const BrowserKey& key) {
 }
 
 void WebMachine::PasteChar(char32_t cp) {
-  const bool after_cr = paste_after_cr_;
-  paste_after_cr_ = cp == U'\r';
-  if (cp == U'\n' && after_cr) return;  // CR LF is one Enter
-  if (cp == U'\r' || cp == U'\n') {
+  const std::optional<char32_t> typed = paste_.Char(cp, page_.NowUs());
+  if (!typed) return;
+  if (*typed == terminal::PasteDecoder::kEnter) {
     QueueKey({13, 0}, true);
-    return;
+  } else if (const auto code = Cp866FromUnicode(*typed)) {
+    QueueKey({*code, 0}, true);
   }
-  if (cp == U'\t') {
-    QueueKey({9, 0}, true);
-    return;
-  }
-  if (cp < 0x20 || cp == 0x7F) return;
-  if (const auto code = Cp866FromUnicode(cp)) QueueKey({*code, 0}, true);
 }
 
 bool WebMachine::KeyAvailable() {
@@ -113,8 +105,7 @@ KeyEvent WebMachine::TakeKey() {
   Activity();
   while (!KeyReady()) {
     PresentIfDirty();
-    page_.Sleep(UntilNextKeyUs(), true);
-    last_yield_us_ = page_.NowUs();
+    Yield(UntilNextKeyUs(), true);
   }
   return keys_.Take(page_.NowUs());
 }
@@ -176,10 +167,9 @@ void WebMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
   dirty_ = true;
   Activity();
   if (settings_.fast) {
-    if (page_.NowUs() - last_yield_us_ >= kYieldMs * 1000) {
+    if (YieldDue()) {
       Present();
-      page_.Sleep(0, false);
-      last_yield_us_ = page_.NowUs();
+      Yield(0, false);
     }
     return;
   }

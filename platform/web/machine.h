@@ -1,9 +1,10 @@
 // The web machine: the emulated PC on a web page. The video memory is drawn
 // on the page's canvas as a VGA shows it (painter.h), browser keys become PC
 // key codes (keys.h), the pointer over the screen drives the mouse driver
-// (mouse.h), the speaker's tones are played by the page at their emulated
-// times, and the printer is the page's printer panel (printer.h). It is the
-// browser's sibling of the headless and terminal machines.
+// (the terminal's DriverPointer, platform/terminal/click_rule.h), the
+// speaker's tones are played by the page at their emulated times, and the
+// printer is the page's printer panel (printer.h). It is the browser's
+// sibling of the headless and terminal machines.
 //
 // The machine reaches the page only through a Page (below), so that it runs
 // under tests with a page of their own; platform/web/browser.cpp is the real
@@ -28,9 +29,10 @@
 #include "platform/platform.h"
 #include "platform/screen_unit.h"
 #include "platform/terminal/burst_pacer.h"
+#include "platform/terminal/click_rule.h"
+#include "platform/terminal/paste_decoder.h"
 #include "platform/video.h"
 #include "platform/web/keys.h"
-#include "platform/web/mouse.h"
 #include "platform/web/printer.h"
 
 namespace vp::platform::web {
@@ -96,13 +98,16 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // ---- input from the page (between the program's calls, or while it sleeps)
   // A key pressed: true when the page takes it from the browser.
   bool KeyDown(const BrowserKey& key);
-  // A character of pasted text (Unicode); characters code page 866 lacks are
+  // A character of pasted text (Unicode), read as a terminal's paste is
+  // (platform/terminal/paste_decoder.h): CR, LF and CR LF are Enter, a tab a
+  // blank, other control characters and characters code page 866 lacks are
   // dropped. Pasted keys are handed over one at a time, as a burst of keys is
   // on the terminal (platform/terminal/burst_pacer.h).
   void PasteChar(char32_t cp);
-  // The pointer over cell (col, row) with buttons held; Leave when it left the screen.
+  // The pointer over cell (col, row), counted from 0, with buttons held (bit 0
+  // left, bit 1 right); PointerLeft when it left the screen.
   void Pointer(int col, int row, uint16_t buttons) {
-    mouse_.Feed(col, row, buttons, page_.NowUs());
+    mouse_.Feed(col, row, 0, static_cast<uint16_t>(buttons & 3), page_.NowUs());
   }
   void PointerLeft() { mouse_.Leave(); }
   bool mouse_enabled = true;
@@ -136,6 +141,10 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // The emulated clock brought up to real time when it fell behind by more
   // than the slack (the program was waiting, or the browser was busy).
   int64_t Sync();
+  // Gives the page the thread (Page::Sleep) and notes when.
+  void Yield(int64_t us, bool wake_on_input);
+  // True when the page has not had the thread for kYieldMs.
+  bool YieldDue();
   // Sleeps while the emulated clock is kSleepAheadMs or more ahead.
   void KeepPace();
   // A poll that found nothing: nap after a run of them, else let the page in now and then.
@@ -158,7 +167,7 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   VideoAdapter video_;
   ScreenUnit crt_;
   Dos dos_;
-  PointerTracker mouse_;
+  terminal::DriverPointer mouse_;
   int idle_polls_ = 0;  // polls that found nothing since the last activity
   terminal::BurstPacer keys_;
   int64_t clock_us_ = 0;  // the emulated clock
@@ -173,7 +182,8 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   unsigned long bells_ = 0;
   unsigned long naps_ = 0;
   std::string error_;
-  bool paste_after_cr_ = false;
+  // Line breaks of pasted text become Enter, other control characters go.
+  terminal::PasteDecoder paste_;
 };
 
 }  // namespace vp::platform::web

@@ -18,10 +18,9 @@ uint32_t Stored(uint32_t rgb) {
 
 }  // namespace
 
-ScreenPainter::ScreenPainter(std::span<const uint8_t, 256 * 16> font,
+ScreenPainter::ScreenPainter(const std::array<VgaGlyph, 256>& font,
                              const std::array<uint32_t, 16>& palette)
-    : pixels_(static_cast<size_t>(kWidth * kHeight), Stored(0)) {
-  std::copy(font.begin(), font.end(), font_.begin());
+    : font_(font), pixels_(static_cast<size_t>(kWidth * kHeight), Stored(0)) {
   for (size_t i = 0; i < colours_.size(); ++i) colours_[i] = Stored(palette[i]);
 }
 
@@ -34,15 +33,12 @@ uint32_t ScreenPainter::RgbAt(int x, int y) const {
 void ScreenPainter::DrawCell(int col, int row, const Look& look) {
   const uint32_t ink = colours_[look.ink];
   const uint32_t paper = colours_[look.paper];
-  const bool line_char = look.ch >= 0xC0 && look.ch <= 0xDF;
   uint32_t* top = &pixels_[static_cast<size_t>(row * kCellHeight * kWidth + col * kCellWidth)];
   for (int line = 0; line < kCellHeight; ++line) {
     uint32_t* p = top + line * kWidth;
     const bool underline = look.cursor != 0 && line >= kCursorFirstLine && line <= kCursorLastLine;
-    const uint8_t bits =
-        underline ? 0xFF : font_[static_cast<size_t>(look.ch * kCellHeight + line)];
-    for (int x = 0; x < 8; ++x) p[x] = (bits & (0x80 >> x)) ? ink : paper;
-    p[8] = underline || (line_char && (bits & 1)) ? ink : paper;
+    for (int x = 0; x < kCellWidth; ++x)
+      p[x] = underline || GlyphPixel(font_, look.ch, x, line) ? ink : paper;
   }
 }
 
@@ -53,12 +49,11 @@ ScreenPainter::Rect ScreenPainter::Paint(std::span<const uint8_t, kScreenBytes> 
   for (int row = 0; row < kScreenRows; ++row) {
     for (int col = 0; col < kScreenColumns; ++col) {
       const auto i = static_cast<size_t>(row * kScreenColumns + col);
-      const uint8_t attr = cells[2 * i + 1];
+      const CellLook cell = LookOf(cells[2 * i + 1], false);
       Look look;
       look.ch = cells[2 * i];
-      look.paper = (attr >> 4) & 7;
-      look.ink = attr & 15;
-      if ((attr & 0x80) && !phase.characters_on) look.ink = look.paper;
+      look.paper = cell.paper;
+      look.ink = cell.blink && !phase.characters_on ? cell.paper : cell.ink;
       look.cursor = cursor_visible && phase.cursor_on && col == cursor_col && row == cursor_row;
       if (valid_ && shown_[i] == look) continue;
       shown_[i] = look;

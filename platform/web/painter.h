@@ -1,10 +1,9 @@
 // The VGA text screen as pixels: the 80x25 cells of the video memory drawn in
-// 9x16 character cells (720x400 pixels) with a 16-colour palette and an 8x16
-// PC font, the way a VGA shows them: the ninth column of each cell is blank
-// except for the line-drawing characters C0h-DFh, which repeat their eighth;
-// attribute bit 7 blinks the character (the background then has 8 colours);
-// the cursor is an underline in the ink of its cell. Only the cells whose look
-// changed are drawn again, and the painter says which rectangle they cover.
+// 9x16 character cells (720x400 pixels) in a 16-colour palette with the PC's
+// glyphs and their ninth column as platform/vga_font.h reads them; attribute
+// bit 7 blinks the character (the background then has 8 colours); the cursor
+// is an underline in the ink of its cell. Only the cells whose look changed
+// are drawn again, and the painter says which rectangle they cover.
 #pragma once
 
 #include <array>
@@ -12,23 +11,24 @@
 #include <span>
 #include <vector>
 
+#include "platform/vga_font.h"
 #include "platform/video.h"
 
 namespace vp::platform::web {
 
 class ScreenPainter {
  public:
-  static constexpr int kCellWidth = 9;
-  static constexpr int kCellHeight = 16;
+  static constexpr int kCellWidth = platform::kCellWidth;
+  static constexpr int kCellHeight = platform::kCellHeight;
   static constexpr int kWidth = kScreenColumns * kCellWidth;  // 720
   static constexpr int kHeight = kScreenRows * kCellHeight;   // 400
   // The scan lines of the cursor in a 16-line cell, as the BIOS sets them.
   static constexpr int kCursorFirstLine = 13;
   static constexpr int kCursorLastLine = 14;
 
-  // font: 256 glyphs of 16 rows, one byte a row, bit 7 the leftmost pixel.
-  // palette: the 16 colours as 0xRRGGBB.
-  ScreenPainter(std::span<const uint8_t, 256 * 16> font, const std::array<uint32_t, 16>& palette);
+  // font: the glyph of each code (kVgaFont, or a test's own); palette: the
+  // 16 colours as 0xRRGGBB.
+  ScreenPainter(const std::array<VgaGlyph, 256>& font, const std::array<uint32_t, 16>& palette);
 
   struct Rect {
     int x = 0, y = 0, width = 0, height = 0;
@@ -65,7 +65,7 @@ class ScreenPainter {
   };
   void DrawCell(int col, int row, const Look& look);
 
-  std::array<uint8_t, 256 * 16> font_;
+  std::array<VgaGlyph, 256> font_;
   std::array<uint32_t, 16> colours_;  // as stored in pixels_
   std::vector<uint32_t> pixels_;
   std::array<Look, kScreenColumns * kScreenRows> shown_{};

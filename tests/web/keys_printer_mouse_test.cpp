@@ -5,8 +5,8 @@
 #include <string>
 
 #include "platform/cp866.h"
+#include "platform/terminal/click_rule.h"
 #include "platform/web/keys.h"
-#include "platform/web/mouse.h"
 #include "platform/web/printer.h"
 
 namespace vp::platform::web {
@@ -102,15 +102,15 @@ TEST(WebPrinter, OutputDownloadsInEitherEncoding) {
 }
 
 TEST(WebPointer, MotionMovesEightUnitsACellFromWhereTheProgramPutIt) {
-  PointerTracker t;
-  t.Feed(10, 5, 0, 0);  // the first position only starts the track
+  terminal::DriverPointer t;
+  t.Feed(10, 5, 0, 0, 0);  // the first position only starts the track
   EXPECT_EQ(t.Read(0).x, 320);
-  t.Feed(12, 4, 0, 0);
+  t.Feed(12, 4, 0, 0, 0);
   MouseStatus s = t.Read(0);
   EXPECT_EQ(s.x, 336);
   EXPECT_EQ(s.y, 92);
   t.SetPosition(320, 100);  // the program re-centres it
-  t.Feed(11, 4, 0, 0);
+  t.Feed(11, 4, 0, 0, 0);
   s = t.Read(0);
   EXPECT_EQ(s.x, 312);
   EXPECT_EQ(s.y, 100);
@@ -118,24 +118,24 @@ TEST(WebPointer, MotionMovesEightUnitsACellFromWhereTheProgramPutIt) {
   EXPECT_EQ(t.Read(0).x, 639);
   EXPECT_EQ(t.Read(0).y, 199);
   t.Leave();  // back over the screen elsewhere: no jump
-  t.Feed(0, 0, 0, 0);
+  t.Feed(0, 0, 0, 0, 0);
   EXPECT_EQ(t.Read(0).x, 639);
 }
 
 TEST(WebPointer, AClickBetweenTwoReadsShowsHeldForTheNextReadWithin250Ms) {
-  PointerTracker t;
-  t.Feed(1, 1, 0, 0);
-  t.Feed(1, 1, 1, 1'000);
-  t.Feed(1, 1, 0, 2'000);
+  terminal::DriverPointer t;
+  t.Feed(1, 1, 0, 0, 0);
+  t.Feed(1, 1, 0, 1, 1'000);
+  t.Feed(1, 1, 0, 0, 2'000);
   EXPECT_TRUE(t.has_unread(100'000));
   EXPECT_EQ(t.Read(100'000).buttons, 1);
   EXPECT_EQ(t.Read(110'000).buttons, 0);
 
-  t.Feed(1, 1, 2, 200'000);
-  t.Feed(1, 1, 0, 210'000);
+  t.Feed(1, 1, 0, 2, 200'000);
+  t.Feed(1, 1, 0, 0, 210'000);
   EXPECT_EQ(t.Read(210'000 + 300'000).buttons, 0);  // too late: the click is gone
 
-  t.Feed(1, 1, 1, 600'000);
+  t.Feed(1, 1, 0, 1, 600'000);
   EXPECT_EQ(t.Read(700'000).buttons, 1);  // held
   EXPECT_EQ(t.Read(2'000'000).buttons, 1);
   t.Reset();

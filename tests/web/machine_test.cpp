@@ -164,21 +164,21 @@ TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
   EXPECT_TRUE(r.page.sleeps[0].wake);
 }
 
-TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAndCrLfIsOneEnter) {
+TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
   Rig r;
   std::string got;
   int64_t took = 0;
   r.Run([&](Platform& pc) {
-    for (const char32_t c : std::u32string(U"Да\r\nx\ny€")) r.machine->PasteChar(c);
+    for (const char32_t c : std::u32string(U"Да\r\nx\ny€\t\x1bz")) r.machine->PasteChar(c);
     EXPECT_TRUE(pc.crt.KeyPressed());
     got += static_cast<char>(pc.crt.ReadKey());
     EXPECT_FALSE(pc.crt.KeyPressed());  // the next one is held back
     const int64_t start = r.page.now_us;
-    for (int i = 0; i < 5; ++i) got += static_cast<char>(pc.crt.ReadKey());
+    for (int i = 0; i < 7; ++i) got += static_cast<char>(pc.crt.ReadKey());
     took = r.page.now_us - start;
   });
-  EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry");
-  EXPECT_GE(took, 5 * terminal::BurstPacer::kIntervalUs);
+  EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry z");  // a tab is a blank, ESC never comes
+  EXPECT_GE(took, 7 * terminal::BurstPacer::kIntervalUs);
 }
 
 TEST(WebRun, EveryEndGivesItsCodeAndTheRunCanStartAgain) {

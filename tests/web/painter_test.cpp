@@ -16,14 +16,15 @@ constexpr std::array<uint32_t, 16> kPalette = {
 
 // A font whose every glyph is one row of pixels: row (code % 16) lit in the
 // pixels of the code's low byte, so each glyph is told from the others.
-std::array<uint8_t, 256 * 16> TestFont() {
-  std::array<uint8_t, 256 * 16> f{};
-  for (int code = 0; code < 256; ++code) f[static_cast<size_t>(code * 16 + code % 16)] = 0x81;
+std::array<VgaGlyph, 256> TestFont() {
+  std::array<VgaGlyph, 256> f{};
+  for (int code = 0; code < 256; ++code)
+    f[static_cast<size_t>(code)][static_cast<size_t>(code % 16)] = 0x81;
   return f;
 }
 
 struct Fixture {
-  std::array<uint8_t, 256 * 16> font = TestFont();
+  std::array<VgaGlyph, 256> font = TestFont();
   ScreenPainter painter{font, kPalette};
   std::array<uint8_t, kScreenBytes> cells{};
   Fixture() {
