@@ -154,13 +154,14 @@ MouseStatus WebMachine::Read() {
 
 void WebMachine::Present() {
   page_.Present();
-  presented_generation_ = video_.generation();
   dirty_ = false;
   last_present_us_ = page_.NowUs();
 }
 
 void WebMachine::PresentIfDirty() {
-  if (dirty_ || video_.generation() != presented_generation_) Present();
+  // Every write and cursor move reaches the machine as an observer call,
+  // which marks the screen dirty.
+  if (dirty_) Present();
 }
 
 void WebMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {

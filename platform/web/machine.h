@@ -175,7 +175,6 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   int64_t last_yield_us_ = 0;
   int64_t last_present_us_ = 0;
   int64_t nap_ms_ = kFirstNapMs;
-  unsigned long presented_generation_ = ~0UL;
   bool dirty_ = true;
   bool running_ = false;
   std::vector<LoggedTone> tones_;
