@@ -6,6 +6,7 @@
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
+#include "platform/printer.h"
 
 namespace vp {
 namespace {
@@ -14,8 +15,8 @@ using namespace vp::literals;
 using namespace vp::keys;
 
 constexpr uint8_t kPrinter = 0;  // the first parallel port
-constexpr uint8_t kReady = 144;  // not busy, selected
-constexpr uint8_t kTimeOut = 0x01;
+using platform::printer_status::kReady;
+using platform::printer_status::kTimeOut;
 constexpr uint8_t kBell = 7;
 
 // The two lines of the status window for a status; the second is empty for

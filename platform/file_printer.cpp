@@ -22,12 +22,12 @@ extern char** environ;
 namespace vp::platform {
 namespace {
 
-constexpr uint8_t kReady = 144;          // not busy, selected
-constexpr uint8_t kBusy = 16;            // selected, busy
-constexpr uint8_t kOfflineStatus = 200;  // not busy, out of paper, I/O error: switched off
-constexpr uint8_t kNoPaperStatus = 56;   // out of paper, selected, I/O error
-constexpr uint8_t kIoErrorStatus = 8;
-constexpr uint8_t kTimeOut = 0x01;
+using printer_status::kBusy;
+using printer_status::kReady;
+using printer_status::kTimeOut;
+constexpr uint8_t kOfflineStatus = printer_status::kSwitchedOff;
+constexpr uint8_t kNoPaperStatus = printer_status::kOutOfPaper;
+constexpr uint8_t kIoErrorStatus = printer_status::kIoError;
 // How long a busy pipe or device may take to accept a character.
 constexpr int kBusyWaitMs = 20;
 // How long a command just started is watched for going at once.

@@ -214,8 +214,8 @@ class HeadlessMachine final : private Console,
   MouseStatus mouse_now_{0, 319, 99};
   unsigned long mouse_reads_ = 0;
   unsigned long mouse_sets_ = 0;
-  std::deque<uint8_t> status_script_{144};
-  std::deque<uint8_t> print_script_{144};
+  std::deque<uint8_t> status_script_{printer_status::kReady};
+  std::deque<uint8_t> print_script_{printer_status::kReady};
   std::string printed_;
   unsigned long printer_calls_ = 0;
   std::vector<Tone> tones_;

@@ -6,6 +6,17 @@
 
 namespace vp::platform {
 
+// Status bytes that the printers of this platform report.
+namespace printer_status {
+inline constexpr uint8_t kReady = 144;        // not busy, selected
+inline constexpr uint8_t kBusy = 16;          // selected, busy
+inline constexpr uint8_t kOffline = 24;       // selected, I/O error: off-line
+inline constexpr uint8_t kOutOfPaper = 56;    // out of paper, selected, I/O error
+inline constexpr uint8_t kSwitchedOff = 200;  // not busy, acknowledge, I/O error
+inline constexpr uint8_t kIoError = 8;
+inline constexpr uint8_t kTimeOut = 0x01;  // set on a print whose character was not taken
+}  // namespace printer_status
+
 class PrinterBios {
  public:
   virtual ~PrinterBios() = default;
@@ -22,8 +33,8 @@ class PrinterBios {
 // printer on" state instead of losing the text without a word.
 class NoPrinter final : public PrinterBios {
  public:
-  static constexpr uint8_t kStatus = 200;
-  static constexpr uint8_t kPrintResult = 201;
+  static constexpr uint8_t kStatus = printer_status::kSwitchedOff;
+  static constexpr uint8_t kPrintResult = printer_status::kSwitchedOff | printer_status::kTimeOut;
   uint8_t Status(uint8_t) override { return kStatus; }
   uint8_t Print(uint8_t, uint8_t) override { return kPrintResult; }
 };

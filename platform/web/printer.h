@@ -20,18 +20,19 @@ class PanelPrinter final : public PrinterBios {
   static constexpr uint8_t StatusOf(PanelState s) {
     switch (s) {
       case PanelState::kReady:
-        return 144;
+        return printer_status::kReady;
       case PanelState::kOffline:
-        return 24;
+        return printer_status::kOffline;
       case PanelState::kNoPaper:
-        return 56;
+        return printer_status::kOutOfPaper;
       case PanelState::kSwitchedOff:
-        return 200;
+        return printer_status::kSwitchedOff;
     }
-    return 200;
+    return printer_status::kSwitchedOff;
   }
   static constexpr uint8_t PrintResultOf(PanelState s) {
-    return s == PanelState::kReady ? 144 : static_cast<uint8_t>(StatusOf(s) | 1);
+    return s == PanelState::kReady ? printer_status::kReady
+                                   : static_cast<uint8_t>(StatusOf(s) | printer_status::kTimeOut);
   }
 
   // Only printer 0 exists; any other number reads as switched off.
