@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "platform/screen_export.h"
+#include "platform/vga_font.h"
 
 namespace vp::pictures {
 
@@ -38,10 +39,9 @@ struct RenderOptions {
 
 inline constexpr int kScreenWidth = 720;
 inline constexpr int kScreenHeight = 400;
-// The cursor's rows in a cell, and the monochrome underline's.
-inline constexpr int kCursorTop = 13;
-inline constexpr int kCursorBottom = 14;
-inline constexpr int kUnderlineRow = 15;
+using platform::kCursorBottom;
+using platform::kCursorTop;
+using platform::kUnderlineRow;
 
 Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options = {});
 

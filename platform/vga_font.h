@@ -14,6 +14,11 @@ inline constexpr int kGlyphWidth = 8;  // pixels of a glyph
 inline constexpr int kGlyphHeight = 16;
 inline constexpr int kCellWidth = 9;  // a VGA text cell: 9 pixel columns, the 9th extra
 inline constexpr int kCellHeight = 16;
+// The scan lines of the cursor in a cell, as the BIOS sets them, and the
+// monochrome adapter's underline.
+inline constexpr int kCursorTop = 13;
+inline constexpr int kCursorBottom = 14;
+inline constexpr int kUnderlineRow = 15;
 
 // One glyph: 16 rows, the leftmost pixel in bit 7.
 using VgaGlyph = std::array<uint8_t, kGlyphHeight>;

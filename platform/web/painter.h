@@ -22,9 +22,8 @@ class ScreenPainter {
   static constexpr int kCellHeight = platform::kCellHeight;
   static constexpr int kWidth = kScreenColumns * kCellWidth;  // 720
   static constexpr int kHeight = kScreenRows * kCellHeight;   // 400
-  // The scan lines of the cursor in a 16-line cell, as the BIOS sets them.
-  static constexpr int kCursorFirstLine = 13;
-  static constexpr int kCursorLastLine = 14;
+  static constexpr int kCursorFirstLine = platform::kCursorTop;
+  static constexpr int kCursorLastLine = platform::kCursorBottom;
 
   // font: the glyph of each code (kVgaFont, or a test's own); palette: the
   // 16 colours as 0xRRGGBB.
