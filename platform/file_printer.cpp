@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -165,6 +166,12 @@ uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
   if (printer != 0) return kOfflineStatus | kTimeOut;
   if (const uint8_t status = Prepare(); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
+  // A size limit would cut the character: it is refused whole, as the limit
+  // refuses a single byte (a single byte needs no look).
+  if (bytes.size() > 1 && !RoomUnderSizeLimit(bytes.size())) {
+    Fail(Condition::kNoPaper);
+    return ConditionStatus() | kTimeOut;
+  }
   size_t written = 0;
   const int error = WriteOut(bytes, written);
   if (written > 0) {
@@ -211,6 +218,17 @@ bool FilePrinter::Usable(std::chrono::steady_clock::time_point now, bool rested)
   return condition_ == Condition::kNone;  // a command may have gone at once
 }
 
+bool FilePrinter::RoomUnderSizeLimit(size_t size) const {
+  if (!regular_file_) return true;  // the limit is on regular files only
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // The target is appended to: what it may still take is the limit less its size.
+  struct stat open_file {};
+  if (fstat(fd_, &open_file) != 0) return true;
+  const auto length = static_cast<rlim_t>(std::max<off_t>(open_file.st_size, 0));
+  return length <= limit.rlim_cur && size <= limit.rlim_cur - length;
+}
+
 bool FilePrinter::PathNamesOpenFile() const {
   struct stat by_name {
   }, open_file{};
@@ -243,12 +261,16 @@ bool FilePrinter::Open() {
   int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (!IsDevice(target)) flags |= O_CREAT;
   fd_ = open(target.c_str(), flags, 0666);
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  struct stat open_file {};
+  regular_file_ = fstat(fd_, &open_file) == 0 && S_ISREG(open_file.st_mode);
+  return true;
 }
 
 void FilePrinter::CloseTarget() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
+  regular_file_ = false;
   if (child_ > 0) finished_children_.push_back(child_);
   child_ = -1;
   ReapChildren(false);

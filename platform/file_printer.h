@@ -26,9 +26,11 @@
 // deleted or renamed while open is opened anew at its path (checked at most
 // four times a second). A full disk cannot be seen without writing: once it
 // has rested, a status request reads ready and the next print finds out
-// again. Every character is written through to the target
-// before the call returns. When the printer is destroyed the pipe to a command
-// is closed and the command gets two seconds to finish its output.
+// again. Every character is written through to the target before the call
+// returns, whole or not at all: a file size limit (ulimit -f) that has no
+// room left for all of a character's bytes refuses it as out of paper
+// without writing any of them. When the printer is destroyed the pipe to a
+// command is closed and the command gets two seconds to finish its output.
 //
 // A reader that goes away and a file size limit (ulimit -f, then a full disk:
 // out of paper) must not end the program: SIGPIPE and SIGXFSZ are blocked
@@ -104,6 +106,8 @@ class FilePrinter final : public PrinterBios {
   // character begun earlier sent. 0 when the printer can go on, else the
   // status to report (busy or a condition).
   uint8_t Prepare();
+  // False when the file's size limit leaves no room for size more bytes.
+  bool RoomUnderSizeLimit(size_t size) const;
   bool Open();
   void CloseTarget();
   void Fail(Condition condition);
@@ -123,6 +127,7 @@ class FilePrinter final : public PrinterBios {
   int fd_ = -1;
   pid_t child_ = -1;
   std::vector<pid_t> finished_children_;  // closed commands not yet reaped
+  bool regular_file_ = false;             // the open target is a regular file
   Condition condition_ = Condition::kNone;
   std::chrono::steady_clock::time_point failed_at_{};
   std::chrono::steady_clock::time_point last_call_{};  // of Status or Print

@@ -16,6 +16,7 @@
 #include <functional>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cp866.h"
 
@@ -358,6 +359,58 @@ TEST_F(FilePrinterTest, FileSizeLimitIsAFullDiskAndNoSignal) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadAll(file), "ABC");
+}
+
+TEST_F(FilePrinterTest, FileSizeLimitTakesACharacterWholeOrNotAtAll) {
+  // A character whose bytes do not all fit under the limit is refused as
+  // out of paper and none of it is written; a shorter one that fits, once
+  // the condition has rested, still is. Each case runs in a child, since the
+  // limit is the process's, with SIGXFSZ ignored as a shell may leave it.
+  struct Case {
+    rlim_t limit;
+    PrinterEncoding encoding;
+    std::string text;  // CP866
+    std::vector<int> results;
+    std::string file;
+  } cases[] = {
+      {5, PrinterEncoding::kUtf8, "ЯЯЯ"_cp, {144, 144, 57}, "ЯЯ"},
+      {5, PrinterEncoding::kUtf8, "A\xb3\xb3" "B", {144, 144, 57, 144}, "A│B"},
+      {2, PrinterEncoding::kCp866, "ЯЯЯ"_cp, {144, 144, 57}, "\x9f\x9f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir_ / "out.txt";
+    fs::remove(file);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(results[0]);
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      {
+        FilePrinter printer(To(file.string(), c.encoding), clock_.Fn());
+        for (const char ch : c.text) {
+          const uint8_t result = printer.Print(0, static_cast<uint8_t>(ch));
+          if (write(results[1], &result, 1) != 1) _exit(2);
+          if (result != 144) clock_.Pass(FilePrinter::kRetryInterval);
+        }
+      }
+      _exit(0);
+    }
+    close(results[1]);
+    std::vector<int> got;
+    uint8_t result = 0;
+    while (read(results[0], &result, 1) == 1) got.push_back(result);
+    close(results[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(got, c.results);
+    EXPECT_EQ(ReadAll(file), c.file);
+  }
 }
 
 TEST(PrinterSettingsTest, ValuesAreCheckedBeforeUse) {

@@ -421,8 +421,30 @@ TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
 }
 
-TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
-  PtySession s(Options({"--fast", "--printer-encoding", "cp866"}));
+// True when bytes end with a whole UTF-8 character.
+bool EndsOnAWholeCharacter(const std::string& bytes) {
+  size_t start = bytes.size();
+  while (start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return bytes.empty();
+  const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return bytes.size() - (start - 1) == length;
+}
+
+struct PrinterLimit {
+  const char* encoding;
+  uintmax_t smallest_file;  // what the 100 bytes allowed must hold at least
+};
+
+void PrintTo(const PrinterLimit& c, std::ostream* os) { *os << c.encoding; }
+
+class PrinterFileSizeLimit : public TerminalFaults,
+                             public ::testing::WithParamInterface<PrinterLimit> {};
+
+// In UTF-8 the 100th byte of the printed text falls inside a Cyrillic letter:
+// the letter is left out whole.
+TEST_P(PrinterFileSizeLimit, IsOutOfPaperAndCutsNoCharacter) {
+  PtySession s(Options({"--fast", "--printer-encoding", GetParam().encoding}));
   WaitForMainMenu(s);
   LimitFileSize(s.pid(), 100);
   Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight));
@@ -431,7 +453,10 @@ TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
   ASSERT_TRUE(s.ReadUntil("Нет бумаги", 10000, from)) << s.output().substr(from);
   s.ReadFor(300);
   ASSERT_FALSE(s.exited()) << DescribeStatus(*s.WaitExit(0));
-  EXPECT_EQ(fs::file_size(dir_ / "LPT1.TXT"), 100u);
+  const std::string printed = ReadAll(dir_ / "LPT1.TXT");
+  EXPECT_LE(printed.size(), 100u);
+  EXPECT_GE(printed.size(), GetParam().smallest_file);
+  EXPECT_TRUE(EndsOnAWholeCharacter(printed)) << "the file ends in part of a character";
 
   s.Write("\x1b");  // ESC ends the printing; then ВЫХОД
   s.ReadUntilQuiet(300, 5000);
@@ -442,6 +467,13 @@ TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
   EXPECT_EQ(GivenBack(s.output()), "");
 }
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PrinterFileSizeLimit,
+                         ::testing::Values(PrinterLimit{"cp866", 100}, PrinterLimit{"utf-8", 97}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.encoding) == "cp866" ? "Cp866"
+                                                                                    : "Utf8";
+                         });
 
 TEST_F(TerminalFaults, FileSizeLimitIsAWriteErrorForARecording) {
   const fs::path recording = dir_ / "keys.rec";
