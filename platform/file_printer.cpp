@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
 #include <thread>
 #include <utility>
 
@@ -33,8 +34,10 @@ constexpr uint8_t kIoErrorStatus = printer_status::kIoError;
 constexpr int kBusyWaitMs = 20;
 // How long a command just started is watched for going at once.
 constexpr auto kCommandStartWait = std::chrono::milliseconds(100);
-// How long the destructor waits for a command to finish its output.
-constexpr auto kCommandExitWait = std::chrono::seconds(2);
+// How long a command that has been sent SIGTERM at the end gets before SIGKILL.
+constexpr auto kCommandTermWait = std::chrono::milliseconds(250);
+// How often the end looks whether the commands are over.
+constexpr auto kEndPoll = std::chrono::milliseconds(5);
 
 bool IsCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
 bool IsDevice(std::string_view target) { return target.starts_with("/dev/"); }
@@ -47,7 +50,8 @@ std::string Lower(std::string_view text) {
 }
 
 // Starts /bin/sh -c command with its standard input the read end of a new
-// pipe. Returns the write end (non-blocking) or -1.
+// pipe, as the leader of a process group of its own (so that the end can
+// reach whatever it starts). Returns the write end (non-blocking) or -1.
 int StartCommand(const std::string& command, pid_t& pid) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return -1;
@@ -67,7 +71,9 @@ int StartCommand(const std::string& command, pid_t& pid) {
   sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::string arg0 = "sh", arg1 = "-c", arg2 = command;
   char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
@@ -128,10 +134,14 @@ FilePrinter::FilePrinter(PrinterSettings settings, Clock clock)
   if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
-FilePrinter::~FilePrinter() {
+FilePrinter::~FilePrinter() { Finish(); }
+
+std::string FilePrinter::Finish() {
+  if (finished_) return {};
+  finished_ = true;
   if (fd_ >= 0 && !pending_.empty()) FlushPending();
   CloseTarget();
-  ReapChildren(true);
+  return EndCommands();
 }
 
 uint8_t FilePrinter::Prepare() {
@@ -151,7 +161,7 @@ uint8_t FilePrinter::Prepare() {
 }
 
 uint8_t FilePrinter::Status(uint8_t printer) {
-  if (printer != 0) return kOfflineStatus;
+  if (printer != 0 || finished_) return kOfflineStatus;
   if (const uint8_t status = Prepare(); status != 0) return status;
   pollfd target{fd_, POLLOUT, 0};
   if (poll(&target, 1, 0) < 0) return kBusy;  // interrupted: ask again
@@ -163,7 +173,7 @@ uint8_t FilePrinter::Status(uint8_t printer) {
 }
 
 uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
-  if (printer != 0) return kOfflineStatus | kTimeOut;
+  if (printer != 0 || finished_) return kOfflineStatus | kTimeOut;
   if (const uint8_t status = Prepare(); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
   // A size limit would cut the character: it is refused whole, as the limit
@@ -271,21 +281,55 @@ void FilePrinter::CloseTarget() {
   if (fd_ >= 0) close(fd_);
   fd_ = -1;
   regular_file_ = false;
-  if (child_ > 0) finished_children_.push_back(child_);
+  if (child_ > 0) closed_commands_.push_back({child_});
   child_ = -1;
-  ReapChildren(false);
+  ReapCommands();
 }
 
-void FilePrinter::ReapChildren(bool wait) {
-  const auto deadline = std::chrono::steady_clock::now() + kCommandExitWait;
-  for (;;) {
-    std::erase_if(finished_children_, [](pid_t pid) {
-      const pid_t r = waitpid(pid, nullptr, WNOHANG);
-      return r == pid || (r < 0 && errno != EINTR);
-    });
-    if (!wait || finished_children_.empty() || std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+void FilePrinter::ReapCommands() {
+  std::erase_if(closed_commands_, [](pid_t pid) {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+std::string FilePrinter::EndCommands() {
+  using std::chrono::steady_clock;
+  // A command's shell that has ended is left unwaited for until the end is
+  // over: its pid, and with it the id of its process group, stay its own, so
+  // that a signal to the group cannot reach anyone else.
+  const auto ended = [](pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+      return errno == ECHILD;
+    return info.si_pid == pid;
+  };
+  const auto wait_for = [&](steady_clock::duration how_long) {
+    const auto deadline = steady_clock::now() + how_long;
+    while (!std::all_of(closed_commands_.begin(), closed_commands_.end(), ended) &&
+           steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kEndPoll);
+  };
+  wait_for(kCommandEndWait);
+  std::vector<pid_t> running;
+  std::copy_if(closed_commands_.begin(), closed_commands_.end(), std::back_inserter(running),
+               [&](pid_t pid) { return !ended(pid); });
+  // Still running a second after its input closed: the whole group is ended,
+  // stopped members woken so that they take the signal, and what is left of
+  // it a moment later killed.
+  for (const pid_t pid : running) {
+    kill(-pid, SIGTERM);
+    kill(-pid, SIGCONT);
   }
+  if (!running.empty()) {
+    wait_for(kCommandTermWait);
+    for (const pid_t pid : running) kill(-pid, SIGKILL);
+    wait_for(kCommandEndWait);
+  }
+  ReapCommands();
+  if (running.empty()) return {};
+  return "the printer command '" + settings_.target.substr(1) + "' was still running " +
+         std::to_string(kCommandEndWait.count()) + " s after its input was closed; it was ended";
 }
 
 void FilePrinter::Fail(Condition condition) {

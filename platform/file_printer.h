@@ -29,8 +29,13 @@
 // again. Every character is written through to the target before the call
 // returns, whole or not at all: a file size limit (ulimit -f) that has no
 // room left for all of a character's bytes refuses it as out of paper
-// without writing any of them. When the printer is destroyed the pipe to a
-// command is closed and the command gets two seconds to finish its output.
+// without writing any of them.
+//
+// Finish() (or the destructor) ends the printer: it closes the pipe to a
+// command and gives every command started meanwhile kCommandEndWait to end.
+// Each command runs in a process group of its own; one still running then is
+// ended with its whole group (SIGTERM, SIGKILL a moment later if that is not
+// enough), and Finish() says so.
 //
 // A reader that goes away and a file size limit (ulimit -f, then a full disk:
 // out of paper) must not end the program: SIGPIPE and SIGXFSZ are blocked
@@ -80,6 +85,8 @@ class FilePrinter final : public PrinterBios {
   // How long the program must leave the printer uncalled before a command
   // that has gone is started anew.
   static constexpr std::chrono::milliseconds kCommandRest{1000};
+  // How long the commands get to end once their input is closed at the end.
+  static constexpr std::chrono::seconds kCommandEndWait{1};
 
   // clock defaults to std::chrono::steady_clock; tests pass their own.
   explicit FilePrinter(PrinterSettings settings = {}, Clock clock = {});
@@ -93,7 +100,14 @@ class FilePrinter final : public PrinterBios {
 
   const PrinterSettings& settings() const { return settings_; }
 
+  // Ends the printer (see the top of this file) and returns what the user
+  // should be told of it: empty, or a sentence naming the command that had to
+  // be ended. Afterwards the printer reads as switched off; a second call
+  // does nothing.
+  std::string Finish();
+
  private:
+
   enum class Condition : uint8_t { kNone, kOffline, kNoPaper, kIoError };
 
   // Opens the target when it is not open, after a condition has rested long
@@ -120,14 +134,19 @@ class FilePrinter final : public PrinterBios {
   int WriteOut(std::string_view bytes, size_t& written);
   // Sends the rest of a character whose first bytes went out earlier.
   int FlushPending();
-  void ReapChildren(bool wait);
+  // Waits for the closed commands that have ended, without blocking.
+  void ReapCommands();
+  // Waits for the closed commands at the end and ends what is left; the
+  // note for Finish().
+  std::string EndCommands();
 
   PrinterSettings settings_;
   Clock clock_;
   int fd_ = -1;
   pid_t child_ = -1;
-  std::vector<pid_t> finished_children_;  // closed commands not yet reaped
-  bool regular_file_ = false;             // the open target is a regular file
+  std::vector<pid_t> closed_commands_;  // input closed, not yet waited for
+  bool regular_file_ = false;  // the open target is a regular file
+  bool finished_ = false;
   Condition condition_ = Condition::kNone;
   std::chrono::steady_clock::time_point failed_at_{};
   std::chrono::steady_clock::time_point last_call_{};  // of Status or Print

@@ -14,6 +14,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -25,6 +26,7 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vp::literals;
+using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
 // A clock that moves only when the test says so.
@@ -57,6 +59,15 @@ bool Eventually(const std::function<bool()>& poll) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// True when the process has ended (gone, or a zombie that nobody reaps).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || line.substr(name_end + 2, 1) == "Z";
 }
 
 bool SigpipePending() {
@@ -206,12 +217,41 @@ TEST_F(FilePrinterTest, ReaderThatTakesNothingIsBusy) {
 
 TEST_F(FilePrinterTest, CommandReceivesTheCharacters) {
   const fs::path out = dir_ / "spool.txt";
-  {
-    FilePrinter printer(To("|cat > '" + out.string() + "'"), clock_.Fn());
-    EXPECT_EQ(printer.Status(0), 144);
-    PrintAll(printer, "Да\r\n"_cp);
-  }  // closing the pipe ends the command; the printer waits for it
+  FilePrinter printer(To("|cat > '" + out.string() + "'"), clock_.Fn());
+  EXPECT_EQ(printer.Status(0), 144);
+  PrintAll(printer, "Да\r\n"_cp);
+  // Closing the pipe ends the command; the printer waits for it, and there
+  // is nothing to tell.
+  EXPECT_EQ(printer.Finish(), "");
   EXPECT_EQ(ReadAll(out), "\u0414\u0430\r\n");
+}
+
+TEST_F(FilePrinterTest, CommandStillRunningASecondAfterItsInputClosedIsEndedWithItsGroup) {
+  // The shell starts another process of its group and waits for it; neither
+  // reads its input.
+  const fs::path pids = dir_ / "pids";
+  FilePrinter printer(To("|sleep 30 & echo $$ $! > '" + pids.string() + "'; wait"), clock_.Fn());
+  EXPECT_EQ(printer.Print(0, 'A'), 144);
+  ASSERT_TRUE(Eventually([&] { return ReadAll(pids).find('\n') != std::string::npos; }));
+  pid_t shell = 0, sleeper = 0;
+  std::istringstream(ReadAll(pids)) >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+
+  const auto start = steady_clock::now();
+  const std::string note = printer.Finish();
+  const auto took = steady_clock::now() - start;
+  EXPECT_GE(took, FilePrinter::kCommandEndWait);
+  EXPECT_LT(took, FilePrinter::kCommandEndWait + 1s) << "the end waited far longer than a second";
+  EXPECT_NE(note.find("'sleep 30 & echo"), std::string::npos) << note;
+  EXPECT_NE(note.find("ended"), std::string::npos) << note;
+  EXPECT_TRUE(Eventually([&] { return Gone(shell) && Gone(sleeper); }))
+      << "left running: " << (Gone(shell) ? "" : "the shell ") << (Gone(sleeper) ? "" : "sleep");
+
+  // Once ended, the printer is switched off, and ending it again says nothing.
+  EXPECT_EQ(printer.Status(0), 200);
+  EXPECT_EQ(printer.Print(0, 'B'), 201);
+  EXPECT_EQ(printer.Finish(), "");
 }
 
 TEST_F(FilePrinterTest, ClosedPipeIsAnIoErrorAndDoesNotEndTheProgram) {

@@ -475,6 +475,65 @@ INSTANTIATE_TEST_SUITE_P(Encodings, PrinterFileSizeLimit,
                                                                                     : "Utf8";
                          });
 
+// A printer command that never reads and never ends: the program ends at
+// most a second later than with one that ends when its input closes, says
+// that it ended the command, and leaves none of its processes behind; when a
+// signal ends the session too.
+TEST_F(TerminalFaults, PrinterCommandThatDoesNotEndIsEndedWithTheProgram) {
+  enum class Leave { kExitCommand, kSigterm };
+  const auto run = [&](const std::string& command, Leave leave, std::string* after_leaving) {
+    PtySession s(Options({"--fast", "--printer", "|" + command}));
+    WaitForMainMenu(s);
+    Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight));
+    Keys(s, "\r");  // ПРИНТЕР: starts the command
+    Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight));
+    const size_t from = s.output().size();
+    const auto start = std::chrono::steady_clock::now();
+    if (leave == Leave::kExitCommand) {
+      s.Write("\r");  // ВЫХОД
+    } else {
+      kill(s.pid(), SIGTERM);
+    }
+    const auto status = s.WaitExit(10000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(status.has_value()) << "the program did not end";
+    if (status) {
+      EXPECT_EQ(DescribeStatus(*status), leave == Leave::kExitCommand ? "exit 0" : "signal 15");
+    }
+    EXPECT_EQ(GivenBack(s.output()), "");
+    if (after_leaving != nullptr) *after_leaving = s.output().substr(from);
+    return took;
+  };
+  // The command ignores SIGHUP, so that the end of the terminal's session
+  // leader (here the program itself) does not end it as a user's shell would not.
+  const fs::path pids = dir_ / "pids";
+  const std::string never_ends =
+      "trap '' HUP; sleep 30 & echo $$ $! > '" + pids.string() + "'; wait";
+  for (const Leave leave : {Leave::kExitCommand, Leave::kSigterm}) {
+    SCOPED_TRACE(leave == Leave::kExitCommand ? "ВЫХОД" : "SIGTERM");
+    fs::remove(pids);
+    const auto quick = run("cat > /dev/null", leave, nullptr);
+    std::string told;
+    const auto slow = run(never_ends, leave, &told);
+    EXPECT_LT(slow - quick, 1600ms) << "the end waited for the command far longer than a second";
+    EXPECT_NE(told.find("vpdemo: the printer command 'trap"), std::string::npos)
+        << "not told that the command was ended:\n"
+        << told;
+    std::ifstream in(pids);
+    pid_t shell = 0, sleeper = 0;
+    in >> shell >> sleeper;
+    ASSERT_GT(shell, 0) << "the command never started";
+    for (const pid_t pid : {shell, sleeper}) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      const bool running = std::getline(stat, line) && line.rfind(')') != std::string::npos &&
+                           line[line.rfind(')') + 2] != 'Z';
+      EXPECT_FALSE(running) << "process " << pid << " of the command was left running: " << line;
+      if (running) kill(pid, SIGKILL);
+    }
+  }
+}
+
 TEST_F(TerminalFaults, FileSizeLimitIsAWriteErrorForARecording) {
   const fs::path recording = dir_ / "keys.rec";
   PtySession s(Options({"--fast", "--record", recording.string()}));
