@@ -4,6 +4,7 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
 #include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
@@ -13,6 +14,7 @@
 #include <cctype>
 #include <cerrno>
 #include <iterator>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -137,19 +139,26 @@ FilePrinter::FilePrinter(PrinterSettings settings, Clock clock)
 FilePrinter::~FilePrinter() { Finish(); }
 
 std::string FilePrinter::Finish() {
-  if (finished_) return {};
-  finished_ = true;
+  {
+    const std::lock_guard guard(mutex_);
+    if (finished_) return {};
+    finished_ = true;
+  }
+  wake_.notify_all();
+  if (releaser_.joinable()) releaser_.join();
+  const std::lock_guard guard(mutex_);
   if (fd_ >= 0 && !pending_.empty()) FlushPending();
   CloseTarget();
   return EndCommands();
 }
 
-uint8_t FilePrinter::Prepare() {
+uint8_t FilePrinter::Prepare(bool wait_for_lock) {
   const auto now = clock_();
   const bool rested = called_ && now - last_call_ >= kCommandRest;
   called_ = true;
   last_call_ = now;
   if (!Usable(now, rested)) return ConditionStatus();
+  if (!TakeLock(wait_for_lock)) return kBusy;
   if (pending_.empty()) return 0;
   const int error = FlushPending();
   if (error == EAGAIN) return kBusy;
@@ -161,8 +170,9 @@ uint8_t FilePrinter::Prepare() {
 }
 
 uint8_t FilePrinter::Status(uint8_t printer) {
+  const std::lock_guard guard(mutex_);
   if (printer != 0 || finished_) return kOfflineStatus;
-  if (const uint8_t status = Prepare(); status != 0) return status;
+  if (const uint8_t status = Prepare(false); status != 0) return status;
   pollfd target{fd_, POLLOUT, 0};
   if (poll(&target, 1, 0) < 0) return kBusy;  // interrupted: ask again
   if ((target.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
@@ -173,8 +183,9 @@ uint8_t FilePrinter::Status(uint8_t printer) {
 }
 
 uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
+  const std::lock_guard guard(mutex_);
   if (printer != 0 || finished_) return kOfflineStatus | kTimeOut;
-  if (const uint8_t status = Prepare(); status != 0) return status | kTimeOut;
+  if (const uint8_t status = Prepare(true); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
   // A size limit would cut the character: it is refused whole, as the limit
   // refuses a single byte (a single byte needs no look).
@@ -228,6 +239,64 @@ bool FilePrinter::Usable(std::chrono::steady_clock::time_point now, bool rested)
   return condition_ == Condition::kNone;  // a command may have gone at once
 }
 
+bool FilePrinter::TakeLock(bool wait) {
+  if (!lockable_ || locked_) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      // A target that cannot be locked (a file system without locks) is
+      // printed to without one.
+      lockable_ = false;
+      return true;
+    }
+    if (!wait || std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  locked_ = true;
+  if (!releaser_.joinable()) {
+    // The thread starts with every signal blocked: the program's handlers
+    // run on its own thread, never on this one.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+      releaser_ = std::thread([this] { ReleaseWhenLeftAlone(); });
+    } catch (const std::system_error&) {
+      // Without the thread nothing would give the lock up between runs:
+      // this target is printed to without one.
+      ReleaseLock();
+      lockable_ = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  wake_.notify_all();
+  return true;
+}
+
+void FilePrinter::ReleaseLock() {
+  if (locked_ && fd_ >= 0) flock(fd_, LOCK_UN);
+  locked_ = false;
+}
+
+void FilePrinter::ReleaseWhenLeftAlone() {
+  std::unique_lock guard(mutex_);
+  while (!finished_) {
+    if (!locked_) {
+      wake_.wait(guard);
+      continue;
+    }
+    // By the printer's clock, as the calls are timed.
+    const auto left_alone = clock_() - last_call_;
+    if (left_alone >= kRunRest) {
+      ReleaseLock();
+      continue;
+    }
+    wake_.wait_for(guard, kRunRest - left_alone);
+  }
+}
+
 bool FilePrinter::RoomUnderSizeLimit(size_t size) const {
   if (!regular_file_) return true;  // the limit is on regular files only
   rlimit limit{};
@@ -274,12 +343,15 @@ bool FilePrinter::Open() {
   if (fd_ < 0) return false;
   struct stat open_file {};
   regular_file_ = fstat(fd_, &open_file) == 0 && S_ISREG(open_file.st_mode);
+  lockable_ = true;
   return true;
 }
 
 void FilePrinter::CloseTarget() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(fd_);  // gives the lock up with it
   fd_ = -1;
+  locked_ = false;
+  lockable_ = false;
   regular_file_ = false;
   if (child_ > 0) closed_commands_.push_back({child_});
   child_ = -1;

@@ -31,6 +31,15 @@
 // room left for all of a character's bytes refuses it as out of paper
 // without writing any of them.
 //
+// A print run holds the target: a file or device target is locked (flock,
+// exclusive) from the first call of a run until the printer has been left
+// uncalled for kRunRest, so that the text of two programs printing to the
+// same file or device at once cannot mix. Another printer on the same target
+// reads as busy meanwhile (16; a print 17 after a short wait), which a
+// printing program waits out without a word. The lock is only advisory:
+// writers that do not take it are not kept out. A thread of the printer's own
+// gives it up after the rest; it runs with every signal blocked.
+//
 // Finish() (or the destructor) ends the printer: it closes the pipe to a
 // command and gives every command started meanwhile kCommandEndWait to end.
 // Each command runs in a process group of its own; one still running then is
@@ -46,10 +55,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <vendaris/platform/printer.h>
@@ -85,6 +97,9 @@ class FilePrinter final : public PrinterBios {
   // How long the program must leave the printer uncalled before a command
   // that has gone is started anew.
   static constexpr std::chrono::milliseconds kCommandRest{1000};
+  // How long the printer must be left uncalled before a print run is over
+  // and the lock on its target is given up.
+  static constexpr std::chrono::milliseconds kRunRest{250};
   // How long the commands get to end once their input is closed at the end.
   static constexpr std::chrono::seconds kCommandEndWait{1};
 
@@ -107,7 +122,6 @@ class FilePrinter final : public PrinterBios {
   std::string Finish();
 
  private:
-
   enum class Condition : uint8_t { kNone, kOffline, kNoPaper, kIoError };
 
   // Opens the target when it is not open, after a condition has rested long
@@ -116,10 +130,18 @@ class FilePrinter final : public PrinterBios {
   // False when the file target's path has been deleted or now names another
   // file than the one open.
   bool PathNamesOpenFile() const;
-  // What both calls do first: the target made usable and the rest of a
-  // character begun earlier sent. 0 when the printer can go on, else the
-  // status to report (busy or a condition).
-  uint8_t Prepare();
+  // What both calls do first: the target made usable, the run's lock taken
+  // (a print waits a moment for it) and the rest of a character begun
+  // earlier sent. 0 when the printer can go on, else the status to report
+  // (busy or a condition).
+  uint8_t Prepare(bool wait_for_lock);
+  // Takes the target's lock for a print run unless it is held already or the
+  // target cannot be locked; false while another holder keeps it (after a
+  // short wait when wait is set).
+  bool TakeLock(bool wait);
+  void ReleaseLock();
+  // The body of the thread that gives the lock up after kRunRest.
+  void ReleaseWhenLeftAlone();
   // False when the file's size limit leaves no room for size more bytes.
   bool RoomUnderSizeLimit(size_t size) const;
   bool Open();
@@ -145,7 +167,9 @@ class FilePrinter final : public PrinterBios {
   int fd_ = -1;
   pid_t child_ = -1;
   std::vector<pid_t> closed_commands_;  // input closed, not yet waited for
-  bool regular_file_ = false;  // the open target is a regular file
+  bool regular_file_ = false;           // the open target is a regular file
+  bool lockable_ = false;               // the open target takes a lock
+  bool locked_ = false;                 // this printer holds the target's lock
   bool finished_ = false;
   Condition condition_ = Condition::kNone;
   std::chrono::steady_clock::time_point failed_at_{};
@@ -153,6 +177,11 @@ class FilePrinter final : public PrinterBios {
   bool called_ = false;
   std::chrono::steady_clock::time_point checked_at_{};  // the file's name last checked
   std::string pending_;
+
+  // The calls and the lock's thread share all of the above.
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the lock taken, or the printer finished
+  std::thread releaser_;          // started with the first lock
 };
 
 }  // namespace vp::platform

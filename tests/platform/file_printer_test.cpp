@@ -10,10 +10,12 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -29,13 +31,14 @@ using namespace vp::literals;
 using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
-// A clock that moves only when the test says so.
+// A clock that moves only when the test says so (the printer's lock thread
+// reads it too).
 struct ManualClock {
-  steady_clock::time_point now{};
+  std::atomic<steady_clock::time_point> now{};
   FilePrinter::Clock Fn() {
-    return [this] { return now; };
+    return [this] { return now.load(); };
   }
-  void Pass(std::chrono::milliseconds ms) { now += ms; }
+  void Pass(std::chrono::milliseconds ms) { now = now.load() + ms; }
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -414,7 +417,7 @@ TEST_F(FilePrinterTest, FileSizeLimitTakesACharacterWholeOrNotAtAll) {
     std::string file;
   } cases[] = {
       {5, PrinterEncoding::kUtf8, "ЯЯЯ"_cp, {144, 144, 57}, "ЯЯ"},
-      {5, PrinterEncoding::kUtf8, "A\xb3\xb3" "B", {144, 144, 57, 144}, "A│B"},
+      {5, PrinterEncoding::kUtf8, "A││B"_cp, {144, 144, 57, 144}, "A│B"},
       {2, PrinterEncoding::kCp866, "ЯЯЯ"_cp, {144, 144, 57}, "\x9f\x9f"},
   };
   for (const Case& c : cases) {
@@ -451,6 +454,83 @@ TEST_F(FilePrinterTest, FileSizeLimitTakesACharacterWholeOrNotAtAll) {
     EXPECT_EQ(got, c.results);
     EXPECT_EQ(ReadAll(file), c.file);
   }
+}
+
+TEST_F(FilePrinterTest, PrintRunsOnOneFileTakeTurns) {
+  // Two printers on one file, as two programs have them: a run holds the
+  // file until its printer has been left alone for the rest, and the other
+  // printer is busy meanwhile, then prints its own run after it.
+  const fs::path file = dir_ / "LPT1.TXT";
+  ManualClock other_clock;
+  FilePrinter first(To(file.string(), PrinterEncoding::kCp866), clock_.Fn());
+  FilePrinter second(To(file.string(), PrinterEncoding::kCp866), other_clock.Fn());
+  EXPECT_EQ(first.Status(0), 144);
+  PrintAll(first, "a1\r\n");
+  EXPECT_EQ(second.Status(0), 16);
+  EXPECT_EQ(second.Print(0, 'b'), 17);
+  // Calls that come within the rest keep the run going, however long the
+  // real time between them.
+  clock_.Pass(FilePrinter::kRunRest - 1ms);
+  PrintAll(first, "a2\r\n");
+  clock_.Pass(FilePrinter::kRunRest - 1ms);
+  std::this_thread::sleep_for(FilePrinter::kRunRest + 50ms);
+  EXPECT_EQ(second.Status(0), 16);
+  clock_.Pass(1ms);
+  ASSERT_TRUE(Eventually([&] { return second.Status(0) == 144; }));
+  PrintAll(second, "b1\r\n");
+  EXPECT_EQ(first.Status(0), 16);
+  EXPECT_EQ(first.Print(0, 'a'), 17);
+  EXPECT_EQ(ReadAll(file), "a1\r\na2\r\nb1\r\n");
+  // A printer that ends gives its run up at once.
+  second.Finish();
+  EXPECT_EQ(first.Status(0), 144);
+}
+
+TEST_F(FilePrinterTest, TwoProgramsPrintingAtOnceDoNotMixTheirLines) {
+  // Two processes print many lines to one file at the same moment, each as
+  // the printing program does: it waits while the printer is busy and sends
+  // a refused character again.
+  const fs::path file = dir_ / "LPT1.TXT";
+  constexpr int kLines = 500;
+  constexpr size_t kWidth = 40;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (const char letter : {'a', 'b'}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(start[1]);
+      char go = 0;
+      if (read(start[0], &go, 1) != 0) _exit(2);  // both start when the pipe closes
+      {
+        FilePrinter printer(To(file.string(), PrinterEncoding::kCp866));
+        const std::string line = std::string(kWidth, letter) + "\r\n";
+        for (int n = 0; n < kLines; ++n) {
+          for (const char ch : line) {
+            while (printer.Status(0) != 144) std::this_thread::sleep_for(1ms);
+            while ((printer.Print(0, static_cast<uint8_t>(ch)) & 1) != 0)
+              std::this_thread::sleep_for(1ms);
+          }
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::map<std::string, int> lines;
+  std::istringstream in(ReadAll(file));
+  for (std::string line; std::getline(in, line);) ++lines[line];
+  const std::map<std::string, int> whole = {{std::string(kWidth, 'a') + "\r", kLines},
+                                            {std::string(kWidth, 'b') + "\r", kLines}};
+  EXPECT_EQ(lines, whole) << lines.size() << " different lines";
 }
 
 TEST(PrinterSettingsTest, ValuesAreCheckedBeforeUse) {
