@@ -4,6 +4,8 @@
 #include <poll.h>
 #include <signal.h>
 #include <spawn.h>
+#include <sys/file.h>
+#include <sys/resource.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -11,6 +13,8 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <iterator>
+#include <system_error>
 #include <thread>
 #include <utility>
 
@@ -32,8 +36,10 @@ constexpr uint8_t kIoErrorStatus = printer_status::kIoError;
 constexpr int kBusyWaitMs = 20;
 // How long a command just started is watched for going at once.
 constexpr auto kCommandStartWait = std::chrono::milliseconds(100);
-// How long the destructor waits for a command to finish its output.
-constexpr auto kCommandExitWait = std::chrono::seconds(2);
+// How long a command that has been sent SIGTERM at the end gets before SIGKILL.
+constexpr auto kCommandTermWait = std::chrono::milliseconds(250);
+// How often the end looks whether the commands are over.
+constexpr auto kEndPoll = std::chrono::milliseconds(5);
 
 bool IsCommand(std::string_view target) { return !target.empty() && target.front() == '|'; }
 bool IsDevice(std::string_view target) { return target.starts_with("/dev/"); }
@@ -46,7 +52,8 @@ std::string Lower(std::string_view text) {
 }
 
 // Starts /bin/sh -c command with its standard input the read end of a new
-// pipe. Returns the write end (non-blocking) or -1.
+// pipe, as the leader of a process group of its own (so that the end can
+// reach whatever it starts). Returns the write end (non-blocking) or -1.
 int StartCommand(const std::string& command, pid_t& pid) {
   int ends[2];
   if (pipe2(ends, O_CLOEXEC) != 0) return -1;
@@ -66,7 +73,9 @@ int StartCommand(const std::string& command, pid_t& pid) {
   sigaddset(&defaults, SIGXFSZ);
   posix_spawnattr_setsigmask(&attr, &none);
   posix_spawnattr_setsigdefault(&attr, &defaults);
-  posix_spawnattr_setflags(&attr, POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF);
+  posix_spawnattr_setpgroup(&attr, 0);
+  posix_spawnattr_setflags(&attr,
+                           POSIX_SPAWN_SETSIGMASK | POSIX_SPAWN_SETSIGDEF | POSIX_SPAWN_SETPGROUP);
 
   std::string arg0 = "sh", arg1 = "-c", arg2 = command;
   char* argv[] = {arg0.data(), arg1.data(), arg2.data(), nullptr};
@@ -127,18 +136,29 @@ FilePrinter::FilePrinter(PrinterSettings settings, Clock clock)
   if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
-FilePrinter::~FilePrinter() {
+FilePrinter::~FilePrinter() { Finish(); }
+
+std::string FilePrinter::Finish() {
+  {
+    const std::lock_guard guard(mutex_);
+    if (finished_) return {};
+    finished_ = true;
+  }
+  wake_.notify_all();
+  if (releaser_.joinable()) releaser_.join();
+  const std::lock_guard guard(mutex_);
   if (fd_ >= 0 && !pending_.empty()) FlushPending();
   CloseTarget();
-  ReapChildren(true);
+  return EndCommands();
 }
 
-uint8_t FilePrinter::Prepare() {
+uint8_t FilePrinter::Prepare(bool wait_for_lock) {
   const auto now = clock_();
   const bool rested = called_ && now - last_call_ >= kCommandRest;
   called_ = true;
   last_call_ = now;
   if (!Usable(now, rested)) return ConditionStatus();
+  if (!TakeLock(wait_for_lock)) return kBusy;
   if (pending_.empty()) return 0;
   const int error = FlushPending();
   if (error == EAGAIN) return kBusy;
@@ -150,8 +170,9 @@ uint8_t FilePrinter::Prepare() {
 }
 
 uint8_t FilePrinter::Status(uint8_t printer) {
-  if (printer != 0) return kOfflineStatus;
-  if (const uint8_t status = Prepare(); status != 0) return status;
+  const std::lock_guard guard(mutex_);
+  if (printer != 0 || finished_) return kOfflineStatus;
+  if (const uint8_t status = Prepare(false); status != 0) return status;
   pollfd target{fd_, POLLOUT, 0};
   if (poll(&target, 1, 0) < 0) return kBusy;  // interrupted: ask again
   if ((target.revents & (POLLERR | POLLHUP | POLLNVAL)) != 0) {
@@ -162,9 +183,16 @@ uint8_t FilePrinter::Status(uint8_t printer) {
 }
 
 uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
-  if (printer != 0) return kOfflineStatus | kTimeOut;
-  if (const uint8_t status = Prepare(); status != 0) return status | kTimeOut;
+  const std::lock_guard guard(mutex_);
+  if (printer != 0 || finished_) return kOfflineStatus | kTimeOut;
+  if (const uint8_t status = Prepare(true); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
+  // A size limit would cut the character: it is refused whole, as the limit
+  // refuses a single byte (a single byte needs no look).
+  if (bytes.size() > 1 && !RoomUnderSizeLimit(bytes.size())) {
+    Fail(Condition::kNoPaper);
+    return ConditionStatus() | kTimeOut;
+  }
   size_t written = 0;
   const int error = WriteOut(bytes, written);
   if (written > 0) {
@@ -211,6 +239,75 @@ bool FilePrinter::Usable(std::chrono::steady_clock::time_point now, bool rested)
   return condition_ == Condition::kNone;  // a command may have gone at once
 }
 
+bool FilePrinter::TakeLock(bool wait) {
+  if (!lockable_ || locked_) return true;
+  const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(kBusyWaitMs);
+  for (;;) {
+    if (flock(fd_, LOCK_EX | LOCK_NB) == 0) break;
+    if (errno == EINTR) continue;
+    if (errno != EWOULDBLOCK) {
+      // A target that cannot be locked (a file system without locks) is
+      // printed to without one.
+      lockable_ = false;
+      return true;
+    }
+    if (!wait || std::chrono::steady_clock::now() >= until) return false;
+    std::this_thread::sleep_for(std::chrono::milliseconds(2));
+  }
+  locked_ = true;
+  if (!releaser_.joinable()) {
+    // The thread starts with every signal blocked: the program's handlers
+    // run on its own thread, never on this one.
+    sigset_t all, old;
+    sigfillset(&all);
+    pthread_sigmask(SIG_SETMASK, &all, &old);
+    try {
+      releaser_ = std::thread([this] { ReleaseWhenLeftAlone(); });
+    } catch (const std::system_error&) {
+      // Without the thread nothing would give the lock up between runs:
+      // this target is printed to without one.
+      ReleaseLock();
+      lockable_ = false;
+    }
+    pthread_sigmask(SIG_SETMASK, &old, nullptr);
+  }
+  wake_.notify_all();
+  return true;
+}
+
+void FilePrinter::ReleaseLock() {
+  if (locked_ && fd_ >= 0) flock(fd_, LOCK_UN);
+  locked_ = false;
+}
+
+void FilePrinter::ReleaseWhenLeftAlone() {
+  std::unique_lock guard(mutex_);
+  while (!finished_) {
+    if (!locked_) {
+      wake_.wait(guard);
+      continue;
+    }
+    // By the printer's clock, as the calls are timed.
+    const auto left_alone = clock_() - last_call_;
+    if (left_alone >= kRunRest) {
+      ReleaseLock();
+      continue;
+    }
+    wake_.wait_for(guard, kRunRest - left_alone);
+  }
+}
+
+bool FilePrinter::RoomUnderSizeLimit(size_t size) const {
+  if (!regular_file_) return true;  // the limit is on regular files only
+  rlimit limit{};
+  if (getrlimit(RLIMIT_FSIZE, &limit) != 0 || limit.rlim_cur == RLIM_INFINITY) return true;
+  // The target is appended to: what it may still take is the limit less its size.
+  struct stat open_file {};
+  if (fstat(fd_, &open_file) != 0) return true;
+  const auto length = static_cast<rlim_t>(std::max<off_t>(open_file.st_size, 0));
+  return length <= limit.rlim_cur && size <= limit.rlim_cur - length;
+}
+
 bool FilePrinter::PathNamesOpenFile() const {
   struct stat by_name {
   }, open_file{};
@@ -243,27 +340,68 @@ bool FilePrinter::Open() {
   int flags = O_WRONLY | O_APPEND | O_NONBLOCK | O_NOCTTY | O_CLOEXEC;
   if (!IsDevice(target)) flags |= O_CREAT;
   fd_ = open(target.c_str(), flags, 0666);
-  return fd_ >= 0;
+  if (fd_ < 0) return false;
+  struct stat open_file {};
+  regular_file_ = fstat(fd_, &open_file) == 0 && S_ISREG(open_file.st_mode);
+  lockable_ = true;
+  return true;
 }
 
 void FilePrinter::CloseTarget() {
-  if (fd_ >= 0) close(fd_);
+  if (fd_ >= 0) close(fd_);  // gives the lock up with it
   fd_ = -1;
-  if (child_ > 0) finished_children_.push_back(child_);
+  locked_ = false;
+  lockable_ = false;
+  regular_file_ = false;
+  if (child_ > 0) closed_commands_.push_back({child_});
   child_ = -1;
-  ReapChildren(false);
+  ReapCommands();
 }
 
-void FilePrinter::ReapChildren(bool wait) {
-  const auto deadline = std::chrono::steady_clock::now() + kCommandExitWait;
-  for (;;) {
-    std::erase_if(finished_children_, [](pid_t pid) {
-      const pid_t r = waitpid(pid, nullptr, WNOHANG);
-      return r == pid || (r < 0 && errno != EINTR);
-    });
-    if (!wait || finished_children_.empty() || std::chrono::steady_clock::now() >= deadline) return;
-    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+void FilePrinter::ReapCommands() {
+  std::erase_if(closed_commands_, [](pid_t pid) {
+    const pid_t r = waitpid(pid, nullptr, WNOHANG);
+    return r == pid || (r < 0 && errno == ECHILD);
+  });
+}
+
+std::string FilePrinter::EndCommands() {
+  using std::chrono::steady_clock;
+  // A command's shell that has ended is left unwaited for until the end is
+  // over: its pid, and with it the id of its process group, stay its own, so
+  // that a signal to the group cannot reach anyone else.
+  const auto ended = [](pid_t pid) {
+    siginfo_t info{};
+    if (waitid(P_PID, static_cast<id_t>(pid), &info, WEXITED | WNOHANG | WNOWAIT) != 0)
+      return errno == ECHILD;
+    return info.si_pid == pid;
+  };
+  const auto wait_for = [&](steady_clock::duration how_long) {
+    const auto deadline = steady_clock::now() + how_long;
+    while (!std::all_of(closed_commands_.begin(), closed_commands_.end(), ended) &&
+           steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kEndPoll);
+  };
+  wait_for(kCommandEndWait);
+  std::vector<pid_t> running;
+  std::copy_if(closed_commands_.begin(), closed_commands_.end(), std::back_inserter(running),
+               [&](pid_t pid) { return !ended(pid); });
+  // Still running a second after its input closed: the whole group is ended,
+  // stopped members woken so that they take the signal, and what is left of
+  // it a moment later killed.
+  for (const pid_t pid : running) {
+    kill(-pid, SIGTERM);
+    kill(-pid, SIGCONT);
   }
+  if (!running.empty()) {
+    wait_for(kCommandTermWait);
+    for (const pid_t pid : running) kill(-pid, SIGKILL);
+    wait_for(kCommandEndWait);
+  }
+  ReapCommands();
+  if (running.empty()) return {};
+  return "the printer command '" + settings_.target.substr(1) + "' was still running " +
+         std::to_string(kCommandEndWait.count()) + " s after its input was closed; it was ended";
 }
 
 void FilePrinter::Fail(Condition condition) {

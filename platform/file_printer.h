@@ -26,9 +26,25 @@
 // deleted or renamed while open is opened anew at its path (checked at most
 // four times a second). A full disk cannot be seen without writing: once it
 // has rested, a status request reads ready and the next print finds out
-// again. Every character is written through to the target
-// before the call returns. When the printer is destroyed the pipe to a command
-// is closed and the command gets two seconds to finish its output.
+// again. Every character is written through to the target before the call
+// returns, whole or not at all: a file size limit (ulimit -f) that has no
+// room left for all of a character's bytes refuses it as out of paper
+// without writing any of them.
+//
+// A print run holds the target: a file or device target is locked (flock,
+// exclusive) from the first call of a run until the printer has been left
+// uncalled for kRunRest, so that the text of two programs printing to the
+// same file or device at once cannot mix. Another printer on the same target
+// reads as busy meanwhile (16; a print 17 after a short wait), which a
+// printing program waits out without a word. The lock is only advisory:
+// writers that do not take it are not kept out. A thread of the printer's own
+// gives it up after the rest; it runs with every signal blocked.
+//
+// Finish() (or the destructor) ends the printer: it closes the pipe to a
+// command and gives every command started meanwhile kCommandEndWait to end.
+// Each command runs in a process group of its own; one still running then is
+// ended with its whole group (SIGTERM, SIGKILL a moment later if that is not
+// enough), and Finish() says so.
 //
 // A reader that goes away and a file size limit (ulimit -f, then a full disk:
 // out of paper) must not end the program: SIGPIPE and SIGXFSZ are blocked
@@ -39,10 +55,13 @@
 #include <sys/types.h>
 
 #include <chrono>
+#include <condition_variable>
 #include <cstdint>
 #include <functional>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <vector>
 
 #include <vendaris/platform/printer.h>
@@ -78,6 +97,11 @@ class FilePrinter final : public PrinterBios {
   // How long the program must leave the printer uncalled before a command
   // that has gone is started anew.
   static constexpr std::chrono::milliseconds kCommandRest{1000};
+  // How long the printer must be left uncalled before a print run is over
+  // and the lock on its target is given up.
+  static constexpr std::chrono::milliseconds kRunRest{250};
+  // How long the commands get to end once their input is closed at the end.
+  static constexpr std::chrono::seconds kCommandEndWait{1};
 
   // clock defaults to std::chrono::steady_clock; tests pass their own.
   explicit FilePrinter(PrinterSettings settings = {}, Clock clock = {});
@@ -91,6 +115,12 @@ class FilePrinter final : public PrinterBios {
 
   const PrinterSettings& settings() const { return settings_; }
 
+  // Ends the printer (see the top of this file) and returns what the user
+  // should be told of it: empty, or a sentence naming the command that had to
+  // be ended. Afterwards the printer reads as switched off; a second call
+  // does nothing.
+  std::string Finish();
+
  private:
   enum class Condition : uint8_t { kNone, kOffline, kNoPaper, kIoError };
 
@@ -100,10 +130,20 @@ class FilePrinter final : public PrinterBios {
   // False when the file target's path has been deleted or now names another
   // file than the one open.
   bool PathNamesOpenFile() const;
-  // What both calls do first: the target made usable and the rest of a
-  // character begun earlier sent. 0 when the printer can go on, else the
-  // status to report (busy or a condition).
-  uint8_t Prepare();
+  // What both calls do first: the target made usable, the run's lock taken
+  // (a print waits a moment for it) and the rest of a character begun
+  // earlier sent. 0 when the printer can go on, else the status to report
+  // (busy or a condition).
+  uint8_t Prepare(bool wait_for_lock);
+  // Takes the target's lock for a print run unless it is held already or the
+  // target cannot be locked; false while another holder keeps it (after a
+  // short wait when wait is set).
+  bool TakeLock(bool wait);
+  void ReleaseLock();
+  // The body of the thread that gives the lock up after kRunRest.
+  void ReleaseWhenLeftAlone();
+  // False when the file's size limit leaves no room for size more bytes.
+  bool RoomUnderSizeLimit(size_t size) const;
   bool Open();
   void CloseTarget();
   void Fail(Condition condition);
@@ -116,19 +156,32 @@ class FilePrinter final : public PrinterBios {
   int WriteOut(std::string_view bytes, size_t& written);
   // Sends the rest of a character whose first bytes went out earlier.
   int FlushPending();
-  void ReapChildren(bool wait);
+  // Waits for the closed commands that have ended, without blocking.
+  void ReapCommands();
+  // Waits for the closed commands at the end and ends what is left; the
+  // note for Finish().
+  std::string EndCommands();
 
   PrinterSettings settings_;
   Clock clock_;
   int fd_ = -1;
   pid_t child_ = -1;
-  std::vector<pid_t> finished_children_;  // closed commands not yet reaped
+  std::vector<pid_t> closed_commands_;  // input closed, not yet waited for
+  bool regular_file_ = false;           // the open target is a regular file
+  bool lockable_ = false;               // the open target takes a lock
+  bool locked_ = false;                 // this printer holds the target's lock
+  bool finished_ = false;
   Condition condition_ = Condition::kNone;
   std::chrono::steady_clock::time_point failed_at_{};
   std::chrono::steady_clock::time_point last_call_{};  // of Status or Print
   bool called_ = false;
   std::chrono::steady_clock::time_point checked_at_{};  // the file's name last checked
   std::string pending_;
+
+  // The calls and the lock's thread share all of the above.
+  std::mutex mutex_;
+  std::condition_variable wake_;  // the lock taken, or the printer finished
+  std::thread releaser_;          // started with the first lock
 };
 
 }  // namespace vp::platform

@@ -65,7 +65,14 @@ int main(int argc, char** argv) {
     };
   }
 
+  // The printer ends with the session, on every way out but a crash: a
+  // command that does not end when its input closes is ended, and the user
+  // is told so after the terminal has been given back.
   vp::platform::FilePrinter printer(options.printer);
+  settings.on_end = [&printer] {
+    if (const std::string note = printer.Finish(); !note.empty())
+      std::cerr << "vpdemo: " << note << "\n";
+  };
   vp::platform::TerminalMachine machine(std::move(settings), printer);
   std::string demo_error;
   const int code = machine.Run([&](vp::platform::Platform& pc) {

@@ -890,6 +890,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
+  if (settings.on_end) settings.on_end();
   if (end_signal != 0) {
     signal(end_signal, SIG_DFL);
     raise(end_signal);

@@ -119,6 +119,13 @@ struct TerminalSettings {
   // (also while the terminal is too small to show it). vpdemo --cast records
   // the session here.
   std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame = nullptr;
+  // Called once the session is over and the terminal has been given back
+  // (its transcript printed), on every way out of Run() that took the
+  // terminal: a return, ProgramExit, an exception, and a signal or a hang-up
+  // that ends the session, before that signal is raised again; not after a
+  // crash. vpdemo ends its printer here, and tells on standard error what it
+  // had to end.
+  std::function<void()> on_end = nullptr;
 };
 
 class TerminalMachine {

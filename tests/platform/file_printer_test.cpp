@@ -10,12 +10,16 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <atomic>
 #include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <map>
+#include <sstream>
 #include <string>
 #include <thread>
+#include <vector>
 
 #include "platform/cp866.h"
 
@@ -24,15 +28,17 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace vp::literals;
+using namespace std::chrono_literals;
 using std::chrono::steady_clock;
 
-// A clock that moves only when the test says so.
+// A clock that moves only when the test says so (the printer's lock thread
+// reads it too).
 struct ManualClock {
-  steady_clock::time_point now{};
+  std::atomic<steady_clock::time_point> now{};
   FilePrinter::Clock Fn() {
-    return [this] { return now; };
+    return [this] { return now.load(); };
   }
-  void Pass(std::chrono::milliseconds ms) { now += ms; }
+  void Pass(std::chrono::milliseconds ms) { now = now.load() + ms; }
 };
 
 std::string ReadAll(const fs::path& path) {
@@ -56,6 +62,15 @@ bool Eventually(const std::function<bool()>& poll) {
     std::this_thread::sleep_for(std::chrono::milliseconds(1));
   }
   return true;
+}
+
+// True when the process has ended (gone, or a zombie that nobody reaps).
+bool Gone(pid_t pid) {
+  std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+  std::string line;
+  if (!std::getline(stat, line)) return true;
+  const size_t name_end = line.rfind(')');
+  return name_end == std::string::npos || line.substr(name_end + 2, 1) == "Z";
 }
 
 bool SigpipePending() {
@@ -205,12 +220,41 @@ TEST_F(FilePrinterTest, ReaderThatTakesNothingIsBusy) {
 
 TEST_F(FilePrinterTest, CommandReceivesTheCharacters) {
   const fs::path out = dir_ / "spool.txt";
-  {
-    FilePrinter printer(To("|cat > '" + out.string() + "'"), clock_.Fn());
-    EXPECT_EQ(printer.Status(0), 144);
-    PrintAll(printer, "Да\r\n"_cp);
-  }  // closing the pipe ends the command; the printer waits for it
+  FilePrinter printer(To("|cat > '" + out.string() + "'"), clock_.Fn());
+  EXPECT_EQ(printer.Status(0), 144);
+  PrintAll(printer, "Да\r\n"_cp);
+  // Closing the pipe ends the command; the printer waits for it, and there
+  // is nothing to tell.
+  EXPECT_EQ(printer.Finish(), "");
   EXPECT_EQ(ReadAll(out), "\u0414\u0430\r\n");
+}
+
+TEST_F(FilePrinterTest, CommandStillRunningASecondAfterItsInputClosedIsEndedWithItsGroup) {
+  // The shell starts another process of its group and waits for it; neither
+  // reads its input.
+  const fs::path pids = dir_ / "pids";
+  FilePrinter printer(To("|sleep 30 & echo $$ $! > '" + pids.string() + "'; wait"), clock_.Fn());
+  EXPECT_EQ(printer.Print(0, 'A'), 144);
+  ASSERT_TRUE(Eventually([&] { return ReadAll(pids).find('\n') != std::string::npos; }));
+  pid_t shell = 0, sleeper = 0;
+  std::istringstream(ReadAll(pids)) >> shell >> sleeper;
+  ASSERT_GT(shell, 0);
+  ASSERT_GT(sleeper, 0);
+
+  const auto start = steady_clock::now();
+  const std::string note = printer.Finish();
+  const auto took = steady_clock::now() - start;
+  EXPECT_GE(took, FilePrinter::kCommandEndWait);
+  EXPECT_LT(took, FilePrinter::kCommandEndWait + 1s) << "the end waited far longer than a second";
+  EXPECT_NE(note.find("'sleep 30 & echo"), std::string::npos) << note;
+  EXPECT_NE(note.find("ended"), std::string::npos) << note;
+  EXPECT_TRUE(Eventually([&] { return Gone(shell) && Gone(sleeper); }))
+      << "left running: " << (Gone(shell) ? "" : "the shell ") << (Gone(sleeper) ? "" : "sleep");
+
+  // Once ended, the printer is switched off, and ending it again says nothing.
+  EXPECT_EQ(printer.Status(0), 200);
+  EXPECT_EQ(printer.Print(0, 'B'), 201);
+  EXPECT_EQ(printer.Finish(), "");
 }
 
 TEST_F(FilePrinterTest, ClosedPipeIsAnIoErrorAndDoesNotEndTheProgram) {
@@ -358,6 +402,135 @@ TEST_F(FilePrinterTest, FileSizeLimitIsAFullDiskAndNoSignal) {
   ASSERT_EQ(waitpid(child, &status, 0), child);
   EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
   EXPECT_EQ(ReadAll(file), "ABC");
+}
+
+TEST_F(FilePrinterTest, FileSizeLimitTakesACharacterWholeOrNotAtAll) {
+  // A character whose bytes do not all fit under the limit is refused as
+  // out of paper and none of it is written; a shorter one that fits, once
+  // the condition has rested, still is. Each case runs in a child, since the
+  // limit is the process's, with SIGXFSZ ignored as a shell may leave it.
+  struct Case {
+    rlim_t limit;
+    PrinterEncoding encoding;
+    std::string text;  // CP866
+    std::vector<int> results;
+    std::string file;
+  } cases[] = {
+      {5, PrinterEncoding::kUtf8, "ЯЯЯ"_cp, {144, 144, 57}, "ЯЯ"},
+      {5, PrinterEncoding::kUtf8, "A││B"_cp, {144, 144, 57, 144}, "A│B"},
+      {2, PrinterEncoding::kCp866, "ЯЯЯ"_cp, {144, 144, 57}, "\x9f\x9f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    const fs::path file = dir_ / "out.txt";
+    fs::remove(file);
+    int results[2];
+    ASSERT_EQ(pipe(results), 0);
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(results[0]);
+      signal(SIGXFSZ, SIG_IGN);
+      const rlimit limit{c.limit, c.limit};
+      setrlimit(RLIMIT_FSIZE, &limit);
+      {
+        FilePrinter printer(To(file.string(), c.encoding), clock_.Fn());
+        for (const char ch : c.text) {
+          const uint8_t result = printer.Print(0, static_cast<uint8_t>(ch));
+          if (write(results[1], &result, 1) != 1) _exit(2);
+          if (result != 144) clock_.Pass(FilePrinter::kRetryInterval);
+        }
+      }
+      _exit(0);
+    }
+    close(results[1]);
+    std::vector<int> got;
+    uint8_t result = 0;
+    while (read(results[0], &result, 1) == 1) got.push_back(result);
+    close(results[0]);
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+    EXPECT_EQ(got, c.results);
+    EXPECT_EQ(ReadAll(file), c.file);
+  }
+}
+
+TEST_F(FilePrinterTest, PrintRunsOnOneFileTakeTurns) {
+  // Two printers on one file, as two programs have them: a run holds the
+  // file until its printer has been left alone for the rest, and the other
+  // printer is busy meanwhile, then prints its own run after it.
+  const fs::path file = dir_ / "LPT1.TXT";
+  ManualClock other_clock;
+  FilePrinter first(To(file.string(), PrinterEncoding::kCp866), clock_.Fn());
+  FilePrinter second(To(file.string(), PrinterEncoding::kCp866), other_clock.Fn());
+  EXPECT_EQ(first.Status(0), 144);
+  PrintAll(first, "a1\r\n");
+  EXPECT_EQ(second.Status(0), 16);
+  EXPECT_EQ(second.Print(0, 'b'), 17);
+  // Calls that come within the rest keep the run going, however long the
+  // real time between them.
+  clock_.Pass(FilePrinter::kRunRest - 1ms);
+  PrintAll(first, "a2\r\n");
+  clock_.Pass(FilePrinter::kRunRest - 1ms);
+  std::this_thread::sleep_for(FilePrinter::kRunRest + 50ms);
+  EXPECT_EQ(second.Status(0), 16);
+  clock_.Pass(1ms);
+  ASSERT_TRUE(Eventually([&] { return second.Status(0) == 144; }));
+  PrintAll(second, "b1\r\n");
+  EXPECT_EQ(first.Status(0), 16);
+  EXPECT_EQ(first.Print(0, 'a'), 17);
+  EXPECT_EQ(ReadAll(file), "a1\r\na2\r\nb1\r\n");
+  // A printer that ends gives its run up at once.
+  second.Finish();
+  EXPECT_EQ(first.Status(0), 144);
+}
+
+TEST_F(FilePrinterTest, TwoProgramsPrintingAtOnceDoNotMixTheirLines) {
+  // Two processes print many lines to one file at the same moment, each as
+  // the printing program does: it waits while the printer is busy and sends
+  // a refused character again.
+  const fs::path file = dir_ / "LPT1.TXT";
+  constexpr int kLines = 500;
+  constexpr size_t kWidth = 40;
+  int start[2];
+  ASSERT_EQ(pipe(start), 0);
+  std::vector<pid_t> children;
+  for (const char letter : {'a', 'b'}) {
+    const pid_t child = fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+      close(start[1]);
+      char go = 0;
+      if (read(start[0], &go, 1) != 0) _exit(2);  // both start when the pipe closes
+      {
+        FilePrinter printer(To(file.string(), PrinterEncoding::kCp866));
+        const std::string line = std::string(kWidth, letter) + "\r\n";
+        for (int n = 0; n < kLines; ++n) {
+          for (const char ch : line) {
+            while (printer.Status(0) != 144) std::this_thread::sleep_for(1ms);
+            while ((printer.Print(0, static_cast<uint8_t>(ch)) & 1) != 0)
+              std::this_thread::sleep_for(1ms);
+          }
+        }
+      }
+      _exit(0);
+    }
+    children.push_back(child);
+  }
+  close(start[0]);
+  close(start[1]);
+  for (const pid_t child : children) {
+    int status = 0;
+    ASSERT_EQ(waitpid(child, &status, 0), child);
+    EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0) << status;
+  }
+  std::map<std::string, int> lines;
+  std::istringstream in(ReadAll(file));
+  for (std::string line; std::getline(in, line);) ++lines[line];
+  const std::map<std::string, int> whole = {{std::string(kWidth, 'a') + "\r", kLines},
+                                            {std::string(kWidth, 'b') + "\r", kLines}};
+  EXPECT_EQ(lines, whole) << lines.size() << " different lines";
 }
 
 TEST(PrinterSettingsTest, ValuesAreCheckedBeforeUse) {

@@ -421,8 +421,30 @@ TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
 }
 
-TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
-  PtySession s(Options({"--fast", "--printer-encoding", "cp866"}));
+// True when bytes end with a whole UTF-8 character.
+bool EndsOnAWholeCharacter(const std::string& bytes) {
+  size_t start = bytes.size();
+  while (start > 0 && (static_cast<unsigned char>(bytes[start - 1]) & 0xC0) == 0x80) --start;
+  if (start == 0) return bytes.empty();
+  const auto lead = static_cast<unsigned char>(bytes[start - 1]);
+  const size_t length = lead < 0x80 ? 1 : lead < 0xE0 ? 2 : lead < 0xF0 ? 3 : 4;
+  return bytes.size() - (start - 1) == length;
+}
+
+struct PrinterLimit {
+  const char* encoding;
+  uintmax_t smallest_file;  // what the 100 bytes allowed must hold at least
+};
+
+void PrintTo(const PrinterLimit& c, std::ostream* os) { *os << c.encoding; }
+
+class PrinterFileSizeLimit : public TerminalFaults,
+                             public ::testing::WithParamInterface<PrinterLimit> {};
+
+// In UTF-8 the 100th byte of the printed text falls inside a Cyrillic letter:
+// the letter is left out whole.
+TEST_P(PrinterFileSizeLimit, IsOutOfPaperAndCutsNoCharacter) {
+  PtySession s(Options({"--fast", "--printer-encoding", GetParam().encoding}));
   WaitForMainMenu(s);
   LimitFileSize(s.pid(), 100);
   Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight));
@@ -431,7 +453,10 @@ TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
   ASSERT_TRUE(s.ReadUntil("Нет бумаги", 10000, from)) << s.output().substr(from);
   s.ReadFor(300);
   ASSERT_FALSE(s.exited()) << DescribeStatus(*s.WaitExit(0));
-  EXPECT_EQ(fs::file_size(dir_ / "LPT1.TXT"), 100u);
+  const std::string printed = ReadAll(dir_ / "LPT1.TXT");
+  EXPECT_LE(printed.size(), 100u);
+  EXPECT_GE(printed.size(), GetParam().smallest_file);
+  EXPECT_TRUE(EndsOnAWholeCharacter(printed)) << "the file ends in part of a character";
 
   s.Write("\x1b");  // ESC ends the printing; then ВЫХОД
   s.ReadUntilQuiet(300, 5000);
@@ -441,6 +466,72 @@ TEST_F(TerminalFaults, FileSizeLimitIsOutOfPaperForThePrinter) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
   EXPECT_EQ(GivenBack(s.output()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Encodings, PrinterFileSizeLimit,
+                         ::testing::Values(PrinterLimit{"cp866", 100}, PrinterLimit{"utf-8", 97}),
+                         [](const auto& param_info) {
+                           return std::string(param_info.param.encoding) == "cp866" ? "Cp866"
+                                                                                    : "Utf8";
+                         });
+
+// A printer command that never reads and never ends: the program ends at
+// most a second later than with one that ends when its input closes, says
+// that it ended the command, and leaves none of its processes behind; when a
+// signal ends the session too.
+TEST_F(TerminalFaults, PrinterCommandThatDoesNotEndIsEndedWithTheProgram) {
+  enum class Leave { kExitCommand, kSigterm };
+  const auto run = [&](const std::string& command, Leave leave, std::string* after_leaving) {
+    PtySession s(Options({"--fast", "--printer", "|" + command}));
+    WaitForMainMenu(s);
+    Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight) + std::string(kRight));
+    Keys(s, "\r");  // ПРИНТЕР: starts the command
+    Keys(s, std::string(kRight) + std::string(kRight) + std::string(kRight));
+    const size_t from = s.output().size();
+    const auto start = std::chrono::steady_clock::now();
+    if (leave == Leave::kExitCommand) {
+      s.Write("\r");  // ВЫХОД
+    } else {
+      kill(s.pid(), SIGTERM);
+    }
+    const auto status = s.WaitExit(10000);
+    const auto took = std::chrono::steady_clock::now() - start;
+    EXPECT_TRUE(status.has_value()) << "the program did not end";
+    if (status) {
+      EXPECT_EQ(DescribeStatus(*status), leave == Leave::kExitCommand ? "exit 0" : "signal 15");
+    }
+    EXPECT_EQ(GivenBack(s.output()), "");
+    if (after_leaving != nullptr) *after_leaving = s.output().substr(from);
+    return took;
+  };
+  // The command ignores SIGHUP, so that the end of the terminal's session
+  // leader (here the program itself) does not end it as a user's shell would not.
+  const fs::path pids = dir_ / "pids";
+  const std::string never_ends =
+      "trap '' HUP; sleep 30 & echo $$ $! > '" + pids.string() + "'; wait";
+  for (const Leave leave : {Leave::kExitCommand, Leave::kSigterm}) {
+    SCOPED_TRACE(leave == Leave::kExitCommand ? "ВЫХОД" : "SIGTERM");
+    fs::remove(pids);
+    const auto quick = run("cat > /dev/null", leave, nullptr);
+    std::string told;
+    const auto slow = run(never_ends, leave, &told);
+    EXPECT_LT(slow - quick, 1600ms) << "the end waited for the command far longer than a second";
+    EXPECT_NE(told.find("vpdemo: the printer command 'trap"), std::string::npos)
+        << "not told that the command was ended:\n"
+        << told;
+    std::ifstream in(pids);
+    pid_t shell = 0, sleeper = 0;
+    in >> shell >> sleeper;
+    ASSERT_GT(shell, 0) << "the command never started";
+    for (const pid_t pid : {shell, sleeper}) {
+      std::ifstream stat("/proc/" + std::to_string(pid) + "/stat");
+      std::string line;
+      const bool running = std::getline(stat, line) && line.rfind(')') != std::string::npos &&
+                           line[line.rfind(')') + 2] != 'Z';
+      EXPECT_FALSE(running) << "process " << pid << " of the command was left running: " << line;
+      if (running) kill(pid, SIGKILL);
+    }
+  }
 }
 
 TEST_F(TerminalFaults, FileSizeLimitIsAWriteErrorForARecording) {
