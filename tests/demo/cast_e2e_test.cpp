@@ -101,11 +101,12 @@ TEST(CastEndToEnd, ATooSmallTerminalStillRecordsTheWholeScreen) {
   ExpectTheEmulatedScreen(RecordIn(60, 20));
 }
 
+// The message only, before the screen is touched: nothing is drawn, the
+// exit status is that of a bad option.
 TEST(CastCommandLine, AFileThatCannotBeWrittenIsRefusedBeforeTheScreen) {
   const std::string out = Shell("cd / && TERM=xterm script -qec '" + kProgram.string() +
                                 " --cast /no-such-folder/x.cast' /dev/null; echo \"[$?]\"");
-  EXPECT_NE(out.find("vpdemo: --cast: cannot write /no-such-folder/x.cast"), std::string::npos)
-      << out;
+  EXPECT_EQ(out, "vpdemo: --cast: cannot write /no-such-folder/x.cast\r\n[2]\n");
 }
 
 }  // namespace
