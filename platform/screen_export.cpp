@@ -29,23 +29,13 @@ std::string ScreenText(const ScreenSnapshot& screen) {
   return out;
 }
 
-namespace {
-
-// ANSI numbers colours red, green, yellow, blue; the PC blue, green, cyan, red.
-constexpr int AnsiColour(int pc_colour) {
-  constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOrder[pc_colour & 7];
-}
-
-}  // namespace
-
 std::string AnsiSgr(const CellLook& look) {
   std::string out = "\x1b[0";
   if (look.blink) out += ";5";
   if (look.underline) out += ";4";
-  const int ink = look.ink;
-  out += ";" + std::to_string((ink & 8 ? 90 : 30) + AnsiColour(ink));
-  out += ";" + std::to_string(40 + AnsiColour(look.paper));
+  const int ink = AnsiColourNumber(look.ink);
+  out += ";" + std::to_string((ink & 8 ? 90 : 30) + (ink & 7));
+  out += ";" + std::to_string(40 + (AnsiColourNumber(look.paper) & 7));
   out += "m";
   return out;
 }

@@ -50,6 +50,14 @@ std::string ScreenText(const ScreenSnapshot& screen);
 // leaks into the terminal.
 std::string ScreenAnsi(const ScreenSnapshot& screen);
 
+// The ANSI colour number (0-15: black, red, green, yellow, blue, magenta,
+// cyan, white, then the bright ones) of a PC colour (0-15: black, blue,
+// green, cyan, red, magenta, brown, light grey, then the bright ones).
+constexpr int AnsiColourNumber(int pc_colour) {
+  constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc_colour & 8) | kOrder[pc_colour & 7];
+}
+
 // The SGR sequence that sets a cell's look from scratch: "\x1b[0", then ;5
 // for blink, ;4 for underline, the ink (30-37, bright 90-97) and the paper
 // (40-47), and "m".
