@@ -14,7 +14,7 @@
 #   make pictures    draw the README's pictures anew into docs/pictures/
 #   make web         build the web page with Emscripten into build-web/site/
 #   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
-#   make test-web    run the web page in headless Chromium and check it
+#   make test-web    run the web page and the HTML export of a screen in headless Chromium
 #   make clean       remove the build folders
 #
 # With CI=true, compiler warnings are errors.
@@ -46,8 +46,9 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
             clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
 # The web page: Emscripten (with the node modules its em++ loads), and for its
-# tests Chromium and Python's websockets (the DevTools protocol).
-WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets
+# tests Chromium, Python's websockets (the DevTools protocol) and the font the
+# HTML export of a screen is drawn in.
+WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets fonts-dejavu-core
 WEB_PORT ?= 8080
 
 .PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures package package-test clean help
@@ -181,11 +182,13 @@ serve-web: web
 	/usr/bin/python3 web/serve.py $(dir_web)/site $(WEB_PORT)
 
 # Debian's python3 (the one python3-websockets belongs to) drives Chromium;
-# the page's screenshot is compared with the native PNG export of its screen.
+# the page's screenshot is compared with the native PNG export of its screen,
+# and the HTML export of a screen is looked at in it too.
 test-web: web
-	@# Configured every time: an older build folder may not know the target yet.
+	@# Configured every time: an older build folder may not know the targets yet.
 	cmake --preset debug -DVP_WERROR=$(WERROR) > /dev/null
-	cmake --build --preset debug -j $(JOBS) --target vp_web_export
+	cmake --build --preset debug -j $(JOBS) --target vp_web_export vp_html_export
+	/usr/bin/python3 tests/web/html/test_html.py $(dir_debug)/tests/vp_html_export
 	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
 
 # The README's pictures: scripted headless runs of the program, drawn in the

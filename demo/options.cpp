@@ -106,6 +106,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     return Error("--record and --play cannot be used together");
   if (o.playback_delay && o.play_file.empty())
     return Error("--playback-delay is used only with --play");
+  if (o.playback_delay && o.fast)
+    return Error("--playback-delay cannot be used with --fast, which removes every delay");
   return cl;
 }
 
@@ -129,7 +131,8 @@ of the emulated PC:
   --printer-encoding ENC   cp866 or utf-8 (default utf-8)
   --record FILE            record every key answer of the input unit DEF
   --play FILE              play a recording back instead of keyboard and mouse
-  --playback-delay MS      pause after each key played back (default 350)
+  --playback-delay MS      pause after each key played back (default 350);
+                           not with --fast
   --cast FILE              write the session's 80x25 screen to FILE as an
                            asciicast v2 recording (asciinema play FILE)
   --help                   show this text

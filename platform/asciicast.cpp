@@ -1,9 +1,11 @@
 #include "platform/asciicast.h"
 
+#include <array>
 #include <cstdio>
 #include <ostream>
 
 #include "platform/cp866.h"
+#include "platform/vga_font.h"
 
 namespace vp::platform {
 
@@ -11,6 +13,12 @@ namespace {
 
 std::string MoveTo(int col, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
+}
+
+std::string HexColour(uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return buf;
 }
 
 bool SameCell(const ScreenSnapshot& a, const ScreenSnapshot& b, int col, int row) {
@@ -21,9 +29,22 @@ bool SameCell(const ScreenSnapshot& a, const ScreenSnapshot& b, int col, int row
 }  // namespace
 
 AsciicastWriter::AsciicastWriter(std::ostream& out, int64_t unix_time) : out_(out) {
-  out_ << "{\"version\": 2, \"width\": " << kScreenColumns << ", \"height\": " << kScreenRows
-       << ", \"timestamp\": " << unix_time << ", \"env\": {\"TERM\": \"xterm-256color\"}}\n";
-  out_.flush();
+  WriteLine("{\"version\": 2, \"width\": " + std::to_string(kScreenColumns) +
+                ", \"height\": " + std::to_string(kScreenRows) +
+                ", \"timestamp\": " + std::to_string(unix_time) +
+                ", \"env\": {\"TERM\": \"xterm-256color\"}, \"theme\": " + Theme() + "}",
+            0);
+}
+
+std::string AsciicastWriter::Theme() {
+  std::array<uint32_t, 16> by_ansi{};
+  for (int pc = 0; pc < 16; ++pc)
+    by_ansi[static_cast<size_t>(AnsiColourNumber(pc))] = kVgaPalette[static_cast<size_t>(pc)];
+  const CellLook blank = LookOf(0x07, false);
+  std::string palette;
+  for (const uint32_t rgb : by_ansi) palette += (palette.empty() ? "" : ":") + HexColour(rgb);
+  return "{\"fg\": \"" + HexColour(kVgaPalette[blank.ink]) + "\", \"bg\": \"" +
+         HexColour(kVgaPalette[blank.paper]) + "\", \"palette\": \"" + palette + "\"}";
 }
 
 std::string AsciicastWriter::Stream(const ScreenSnapshot* before, const ScreenSnapshot& screen) {
@@ -71,16 +92,32 @@ std::string AsciicastWriter::JsonString(std::string_view text) {
 }
 
 void AsciicastWriter::Frame(const ScreenSnapshot& screen, int64_t now_us) {
+  if (finished_ || stopped_at_us_) return;
   if (!last_) first_us_ = now_us;
   const std::string stream = Stream(last_ ? &*last_ : nullptr, screen);
   last_ = screen;
-  if (stream.empty()) return;
-  const int64_t us = now_us - first_us_;
+  last_us_ = now_us - first_us_;
+  Event(last_us_, stream);
+}
+
+void AsciicastWriter::Finish() {
+  if (finished_) return;
+  Event(last_us_, "\x1b[0m\x1b[?25h");
+  finished_ = true;
+}
+
+void AsciicastWriter::Event(int64_t us, const std::string& stream) {
+  if (stream.empty() || stopped_at_us_) return;
   char stamp[32];
   std::snprintf(stamp, sizeof stamp, "%lld.%06lld", static_cast<long long>(us / 1'000'000),
                 static_cast<long long>(us % 1'000'000));
-  out_ << "[" << stamp << ", \"o\", " << JsonString(stream) << "]\n";
+  WriteLine(std::string("[") + stamp + ", \"o\", " + JsonString(stream) + "]", us);
+}
+
+void AsciicastWriter::WriteLine(const std::string& line, int64_t us) {
+  out_ << line << '\n';
   out_.flush();
+  if (!out_) stopped_at_us_ = us;
 }
 
 }  // namespace vp::platform

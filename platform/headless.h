@@ -129,10 +129,12 @@ class HeadlessMachine final : private Console,
   std::vector<std::string> Rect(int x1, int y1, int x2, int y2) const;
   std::string Screen() const;  // all 25 rows, joined by '\n'
   // The screen with its colours, for a failing comparison to show what was
-  // there: ANSI text for a terminal, or an HTML <pre> (see screen_export.h).
+  // there: ANSI text for a terminal, an HTML <pre> or a whole HTML page (see
+  // screen_export.h).
   ScreenSnapshot Snapshot() const { return platform::Snapshot(video_); }
   std::string Ansi() const { return ScreenAnsi(Snapshot()); }
   std::string Html() const { return ScreenHtml(Snapshot()); }
+  std::string HtmlPage() const { return ScreenHtmlPage(Snapshot()); }
   uint8_t Char(int col, int row) const { return video_.CharAt(col, row); }
   uint8_t Attr(int col, int row) const { return video_.AttrAt(col, row); }
   // The hardware cursor as 1-based screen column and row.

@@ -51,7 +51,7 @@ bool HeldFileBuf::Open(const std::string& path) {
 }
 
 std::streamsize HeldFileBuf::xsputn(const char* data, std::streamsize size) {
-  if (fd_ < 0 || failed_) return 0;
+  if (fd_ < 0 || error_ != 0) return 0;
   pending_.append(data, static_cast<size_t>(size));
   // A writer that seldom flushes still writes in pieces of bounded size.
   constexpr size_t kMostPending = 64 * 1024;
@@ -65,22 +65,31 @@ HeldFileBuf::int_type HeldFileBuf::overflow(int_type ch) {
   return xsputn(&c, 1) == 1 ? ch : traits_type::eof();
 }
 
-int HeldFileBuf::sync() { return Flush() ? 0 : -1; }
+int HeldFileBuf::sync() {
+  if (!Flush()) return -1;
+  record_start_ = written_;
+  return 0;
+}
 
 bool HeldFileBuf::Flush() {
   size_t done = 0;
-  while (!failed_ && fd_ >= 0 && done < pending_.size()) {
+  while (error_ == 0 && fd_ >= 0 && done < pending_.size()) {
     const ssize_t n = WriteHoldingSignals(fd_, pending_.data() + done, pending_.size() - done);
     if (n > 0) {
       done += static_cast<size_t>(n);
+      written_ += n;
     } else if (n < 0 && errno == EINTR) {
       continue;
     } else {
-      failed_ = true;
+      error_ = n < 0 ? errno : EIO;
     }
   }
   pending_.clear();
-  return !failed_ && fd_ >= 0;
+  // Nothing of a record that could not be written whole stays in the file.
+  // (A device such as /dev/full cannot be cut, but took none of it either.)
+  if (error_ != 0 && written_ > record_start_ && ftruncate(fd_, record_start_) == 0)
+    written_ = record_start_;
+  return error_ == 0 && fd_ >= 0;
 }
 
 }  // namespace vp::platform

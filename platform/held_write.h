@@ -19,6 +19,9 @@ ssize_t WriteHoldingSignals(int fd, const void* data, size_t size);
 // An output file for a std::ostream whose writes go through
 // WriteHoldingSignals: a full disk or a size limit makes the stream fail
 // (badbit) instead of ending the process, and what follows is dropped.
+// What is put between two flushes is one record: it reaches the file whole or
+// not at all. A write that fails part way (the disk filled, the size limit
+// reached) cuts the file back to the end of the last whole record.
 class HeldFileBuf : public std::streambuf {
  public:
   HeldFileBuf() = default;
@@ -29,6 +32,10 @@ class HeldFileBuf : public std::streambuf {
   // Creates or truncates path; false when it cannot be opened.
   bool Open(const std::string& path);
 
+  // The errno of the write that failed (ENOSPC, EFBIG, ...); 0 while every
+  // write has succeeded.
+  int error() const { return error_; }
+
  protected:
   std::streamsize xsputn(const char* data, std::streamsize size) override;
   int_type overflow(int_type ch) override;
@@ -38,8 +45,10 @@ class HeldFileBuf : public std::streambuf {
   bool Flush();
 
   int fd_ = -1;
-  bool failed_ = false;
+  int error_ = 0;
   std::string pending_;
+  off_t record_start_ = 0;  // the file's size after the last whole record
+  off_t written_ = 0;       // bytes written so far
 };
 
 }  // namespace vp::platform

@@ -29,23 +29,13 @@ std::string ScreenText(const ScreenSnapshot& screen) {
   return out;
 }
 
-namespace {
-
-// ANSI numbers colours red, green, yellow, blue; the PC blue, green, cyan, red.
-constexpr int AnsiColour(int pc_colour) {
-  constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
-  return kOrder[pc_colour & 7];
-}
-
-}  // namespace
-
 std::string AnsiSgr(const CellLook& look) {
   std::string out = "\x1b[0";
   if (look.blink) out += ";5";
   if (look.underline) out += ";4";
-  const int ink = look.ink;
-  out += ";" + std::to_string((ink & 8 ? 90 : 30) + AnsiColour(ink));
-  out += ";" + std::to_string(40 + AnsiColour(look.paper));
+  const int ink = AnsiColourNumber(look.ink);
+  out += ";" + std::to_string((ink & 8 ? 90 : 30) + (ink & 7));
+  out += ";" + std::to_string(40 + (AnsiColourNumber(look.paper) & 7));
   out += "m";
   return out;
 }
@@ -100,29 +90,81 @@ std::string ScreenAnsi(const ScreenSnapshot& screen) {
   return out;
 }
 
-std::string ScreenHtml(const ScreenSnapshot& screen) {
-  std::string out =
-      "<pre class=\"vp-screen\" style=\"display:inline-block;margin:0;padding:0;"
-      "font-family:monospace;line-height:1;background:#000000\">"
-      "<style>.vp-screen .vp-blink{animation:vp-blink 0.9s step-end infinite}"
-      "@keyframes vp-blink{50%{color:transparent}}</style>";
+namespace {
+
+// The rows of a screen are as tall as the font's ascent and descent
+// (line-height:normal), so that the backgrounds of one row never paint over
+// the row above; DejaVu Sans Mono (and Menlo, made from it) draws the box
+// characters from the top of that height to its bottom, so their lines join.
+constexpr const char* kPreStyle =
+    "display:inline-block;margin:0;padding:0;"
+    "font-family:'DejaVu Sans Mono',Menlo,monospace;line-height:normal;background:#000000";
+
+// Blinking glyphs blink by an animation; the cursor is its scan lines drawn in
+// the cell's ink over the paper, as the VGA draws it.
+std::string ScreenCss() {
+  return ".vp-screen .vp-blink{animation:vp-blink 0.9s step-end infinite}"
+         "@keyframes vp-blink{50%{color:transparent}}";
+}
+
+std::string CursorStyle(const CellLook& look) {
+  char stops[96];
+  const double top = 100.0 * kCursorTop / kCellHeight;
+  const double bottom = 100.0 * (kCursorBottom + 1) / kCellHeight;
+  const std::string ink = HexColour(kVgaPalette[look.ink]);
+  const std::string paper = HexColour(kVgaPalette[look.paper]);
+  std::snprintf(stops, sizeof stops, "%s %g%%,%s %g%% %g%%,%s %g%%", paper.c_str(), top,
+                ink.c_str(), top, bottom, paper.c_str(), bottom);
+  return ";background:linear-gradient(" + std::string(stops) + ")";
+}
+
+// The <pre> of the screen; the CSS inside it when `with_css`.
+std::string ScreenPre(const ScreenSnapshot& screen, bool with_css) {
+  std::string out = "<pre class=\"vp-screen\" style=\"" + std::string(kPreStyle) + "\">";
+  if (with_css) out += "<style>" + ScreenCss() + "</style>";
+  const bool cursor = screen.cursor_visible && screen.cursor_col >= 0 &&
+                      screen.cursor_col < kScreenColumns && screen.cursor_row >= 0 &&
+                      screen.cursor_row < kScreenRows;
+  const auto is_cursor = [&](int col, int row) {
+    return cursor && col == screen.cursor_col + 1 && row == screen.cursor_row + 1;
+  };
   for (int row = 1; row <= kScreenRows; ++row) {
     if (row > 1) out += "\n";
     int col = 1;
     while (col <= kScreenColumns) {
       const CellLook look = LookOf(screen.Attr(col, row), screen.mono);
+      const bool at_cursor = is_cursor(col, row);
       out += "<span";
       if (look.blink) out += " class=\"vp-blink\"";
-      out += " style=\"" + SpanStyle(look) + "\">";
-      // One span for each run of cells that look the same.
-      while (col <= kScreenColumns && LookOf(screen.Attr(col, row), screen.mono) == look) {
+      out += " style=\"" + SpanStyle(look) + (at_cursor ? CursorStyle(look) : "") + "\">";
+      // One span for each run of cells that look the same; the cursor's cell
+      // is a span of its own.
+      do {
         AppendHtmlGlyph(out, kCp866Glyphs[screen.Char(col, row)]);
         ++col;
-      }
+      } while (!at_cursor && col <= kScreenColumns && !is_cursor(col, row) &&
+               LookOf(screen.Attr(col, row), screen.mono) == look);
       out += "</span>";
     }
   }
   out += "</pre>";
+  return out;
+}
+
+}  // namespace
+
+std::string ScreenHtml(const ScreenSnapshot& screen) { return ScreenPre(screen, true); }
+
+std::string ScreenHtmlPage(const ScreenSnapshot& screen, std::string_view title) {
+  std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
+  for (const char c : title) {
+    if (c == '&' || c == '<' || c == '>')
+      AppendHtmlGlyph(out, static_cast<char32_t>(c));
+    else
+      out += c;
+  }
+  out += "</title>\n<style>body{margin:0;background:#000000}" + ScreenCss() +
+         "</style>\n</head>\n<body>\n" + ScreenPre(screen, false) + "\n</body>\n</html>\n";
   return out;
 }
 

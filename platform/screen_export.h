@@ -9,6 +9,7 @@
 #include <iosfwd>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include <vendaris/platform/vga_font.h>
 #include <vendaris/platform/video.h>
@@ -50,15 +51,33 @@ std::string ScreenText(const ScreenSnapshot& screen);
 // leaks into the terminal.
 std::string ScreenAnsi(const ScreenSnapshot& screen);
 
+// The ANSI colour number (0-15: black, red, green, yellow, blue, magenta,
+// cyan, white, then the bright ones) of a PC colour (0-15: black, blue,
+// green, cyan, red, magenta, brown, light grey, then the bright ones).
+constexpr int AnsiColourNumber(int pc_colour) {
+  constexpr int kOrder[8] = {0, 4, 2, 6, 1, 5, 3, 7};
+  return (pc_colour & 8) | kOrder[pc_colour & 7];
+}
+
 // The SGR sequence that sets a cell's look from scratch: "\x1b[0", then ;5
 // for blink, ;4 for underline, the ink (30-37, bright 90-97) and the paper
 // (40-47), and "m".
 std::string AnsiSgr(const CellLook& look);
 
-// The screen as one self-contained <pre> element: runs of cells of one
-// attribute in spans coloured from the VGA palette; blinking text blinks by
-// a CSS animation defined in the element itself.
+// The screen as one self-contained <pre> element, to put in a page of UTF-8
+// text: runs of cells of one attribute in spans coloured from the VGA palette,
+// the visible cursor drawn as the VGA draws it, blinking text blinking by a
+// CSS animation defined in the element itself. The rows are as tall as the
+// font makes them (line-height:normal), so that no row's background covers
+// another; in the first font of its list, DejaVu Sans Mono, the box drawing
+// characters join across rows and columns. The page's font size sets the
+// screen's size.
 std::string ScreenHtml(const ScreenSnapshot& screen);
+
+// The same screen as a whole HTML page (doctype, UTF-8, the title given), to
+// be written to a file and opened in a browser.
+std::string ScreenHtmlPage(const ScreenSnapshot& screen,
+                           std::string_view title = "80x25 PC screen");
 
 // The first cell (col, row, 1-based, row order) where two screens differ in
 // character or attribute; nullopt when they are the same.

@@ -1,5 +1,7 @@
 // vpdemo: the demonstration program of the window package Vendaris and the
 // menu package Pelkan, on the emulated PC in a real terminal.
+#include <cstdio>
+#include <cstring>
 #include <ctime>
 #include <iostream>
 #include <memory>
@@ -20,6 +22,14 @@ constexpr int kExitUsage = vp::platform::TerminalMachine::kExitUsage;
 int Fail(const std::string& why) {
   std::cerr << "vpdemo: " << why << "\n";
   return kExitUsage;
+}
+
+// A time into the recording in seconds, to the hundredth.
+std::string SecondsText(int64_t us) {
+  char text[32];
+  std::snprintf(text, sizeof text, "%lld.%02lld", static_cast<long long>(us / 1'000'000),
+                static_cast<long long>(us % 1'000'000 / 10'000));
+  return text;
 }
 
 }  // namespace
@@ -49,7 +59,8 @@ int main(int argc, char** argv) {
 
   // --cast: every presented frame of the emulated screen goes to the file.
   // Its writes hold SIGXFSZ back: a size limit or a full disk ends the
-  // recording, not the session.
+  // recording, not the session; the file keeps the whole events written
+  // before, and the end of the session tells when and why it stopped.
   vp::platform::HeldFileBuf cast_file;
   std::ostream cast_out(&cast_file);
   std::unique_ptr<vp::platform::AsciicastWriter> cast;
@@ -81,6 +92,12 @@ int main(int argc, char** argv) {
     if (!demo_error.empty()) return kExitUsage;
     program.Run();  // ends by ProgramExit, which the machine turns into the code
   });
+  if (cast) {
+    cast->Finish();
+    if (const auto at = cast->stopped_at_us())
+      std::cerr << "vpdemo: --cast: recording to " << options.cast_file << " stopped at "
+                << SecondsText(*at) << " s: " << std::strerror(cast_file.error()) << "\n";
+  }
   if (!demo_error.empty()) return Fail(demo_error);
   return code;
 }

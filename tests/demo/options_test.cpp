@@ -24,19 +24,24 @@ TEST(CommandLine, NoArgumentsRunsAsAlways) {
 TEST(CommandLine, SettingsInBothSpellings) {
   const CommandLine a =
       ParseCommandLine(Args{"--fast", "--mono", "--printer", "/tmp/out.txt", "--printer-encoding",
-                            "cp866", "--play", "demo.key", "--playback-delay", "0"});
+                            "cp866", "--play", "demo.key"});
   ASSERT_EQ(a.action, CommandLineAction::kRun) << a.error;
   EXPECT_TRUE(a.options.fast);
   EXPECT_TRUE(a.options.mono);
   EXPECT_EQ(a.options.printer.target, "/tmp/out.txt");
   EXPECT_EQ(a.options.printer.encoding, platform::PrinterEncoding::kCp866);
   EXPECT_EQ(a.options.play_file, "demo.key");
-  EXPECT_EQ(a.options.playback_delay, uint16_t{0});
+  EXPECT_FALSE(a.options.playback_delay);
 
   const CommandLine b = ParseCommandLine(Args{"--record=session.key", "--printer=|lpr"});
   ASSERT_EQ(b.action, CommandLineAction::kRun) << b.error;
   EXPECT_EQ(b.options.record_file, "session.key");
   EXPECT_EQ(b.options.printer.target, "|lpr");
+
+  const CommandLine c = ParseCommandLine(Args{"--play=demo.key", "--playback-delay", "0"});
+  ASSERT_EQ(c.action, CommandLineAction::kRun) << c.error;
+  EXPECT_FALSE(c.options.fast);
+  EXPECT_EQ(c.options.playback_delay, uint16_t{0});
 }
 
 TEST(CommandLine, HelpAndVersionWin) {
@@ -66,6 +71,9 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
       {{"--play", "a", "--playback-delay", "5ms"}, "--playback-delay: '5ms'"},
       {{"--play", "a", "--playback-delay="}, "--playback-delay: ''"},
       {{"--playback-delay", "10"}, "only with --play"},
+      // --fast removes every delay, the playback's too, in either order.
+      {{"--fast", "--play", "a", "--playback-delay", "500"}, "cannot be used with --fast"},
+      {{"--play", "a", "--playback-delay=0", "--fast"}, "cannot be used with --fast"},
       {{"--record", "a", "--play", "b"}, "cannot be used together"},
   };
   for (const Case& c : cases) {

@@ -73,6 +73,7 @@ TEST_F(ScreenExport, AnsiSetsColoursOnlyWhereTheAttributeChanges) {
 
 TEST_F(ScreenExport, AnsiAndHtmlReadMonochromeAttributesAsTheMonochromeAdapter) {
   m.video().video_mode = 7;
+  m.video().SetCursorPosition(0, 25, 0);  // hidden
   Put(1, 1, 'r', 0x70, kMonoSegment);  // reverse
   Put(2, 1, 'u', 0x01, kMonoSegment);  // underlined
   Put(3, 1, 'b', 0x0F, kMonoSegment);  // bright
@@ -90,6 +91,7 @@ TEST_F(ScreenExport, AnsiAndHtmlReadMonochromeAttributesAsTheMonochromeAdapter) 
 }
 
 TEST_F(ScreenExport, HtmlIsOnePreWithRunsInThePaletteAndEscapedText) {
+  m.video().SetCursorPosition(0, 25, 0);  // hidden
   PutText(1, 1, "<a&b>", 0x1E);
   PutText(6, 1, "X", 0x9E);
   const std::string html = m.Html();
@@ -104,6 +106,46 @@ TEST_F(ScreenExport, HtmlIsOnePreWithRunsInThePaletteAndEscapedText) {
   // Rows 2..25 are one run each: 25 rows, three runs on the first.
   EXPECT_EQ(Count(html, "<span"), 24 + 3);
   EXPECT_EQ(Count(html, "\n"), 24);
+}
+
+// The cursor is its cell's ink on the paper in the cell's lower scan lines
+// (13 and 14 of 16), in a span of its own; a hidden cursor is not drawn.
+TEST_F(ScreenExport, HtmlDrawsTheVisibleCursorInItsCellsInk) {
+  PutText(1, 12, "abc", 0x1E);
+  m.video().SetCursorPosition(0, 11, 1);  // on the b
+  const std::string cursor =
+      "<span style=\"color:#FFFF55;background:#0000AA;background:linear-gradient("
+      "#0000AA 81.25%,#FFFF55 81.25% 93.75%,#0000AA 93.75%)\">b</span>";
+  const std::string html = m.Html();
+  EXPECT_NE(html.find("\n<span style=\"color:#FFFF55;background:#0000AA\">a</span>" + cursor +
+                      "<span style=\"color:#FFFF55;background:#0000AA\">c</span>"),
+            std::string::npos)
+      << html;
+  EXPECT_EQ(Count(html, "linear-gradient"), 1);
+
+  m.video().SetCursorPosition(0, 25, 0);
+  EXPECT_EQ(Count(m.Html(), "linear-gradient"), 0);
+  m.video().SetCursorPosition(0, 24, 79);  // the last cell
+  EXPECT_NE(m.Html().find(")\"> </span></pre>"), std::string::npos);
+}
+
+TEST_F(ScreenExport, HtmlPageIsAWholeUtf8DocumentAroundTheSameScreen) {
+  PutText(1, 1, "\x8F\xE0\xA8\xA2\xA5\xE2", 0x9E);  // Привет, blinking
+  m.video().SetCursorPosition(0, 25, 0);
+  const std::string page = ScreenHtmlPage(m.Snapshot(), "a <b> & c");
+  EXPECT_EQ(page.rfind("<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n", 0), 0u)
+      << page;
+  EXPECT_NE(page.find("<title>a &lt;b&gt; &amp; c</title>"), std::string::npos);
+  EXPECT_EQ(page.substr(page.size() - 16), "</body>\n</html>\n");
+  // The fragment's <pre>, its style sheet moved into the head.
+  const std::string html = m.Html();
+  const size_t style = html.find("<style>"), style_end = html.find("</style>") + 8;
+  const std::string css = html.substr(style + 7, style_end - 8 - style - 7);
+  const std::string pre = html.substr(0, style) + html.substr(style_end);
+  EXPECT_NE(page.find("<body>\n" + pre + "\n</body>"), std::string::npos);
+  EXPECT_LT(page.find(css), page.find("</head>"));
+  EXPECT_EQ(Count(page, "<pre"), 1);
+  EXPECT_NE(page.find(">Привет</span>"), std::string::npos);
 }
 
 TEST_F(ScreenExport, FirstDifferenceIsInRowOrder) {

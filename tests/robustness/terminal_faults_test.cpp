@@ -19,6 +19,7 @@
 #include <thread>
 #include <vector>
 
+#include "../cast_replay.h"
 #include "fixture.h"
 #include "pty_session.h"
 
@@ -402,7 +403,9 @@ void LimitFileSize(pid_t pid, rlim_t bytes) {
   ASSERT_EQ(prlimit(pid, RLIMIT_FSIZE, &lim, nullptr), 0);
 }
 
-// A size limit reached by --cast ends the recording, not the session.
+// A size limit reached by --cast ends the recording, not the session: the
+// file keeps whole events only, and once the terminal is given back a line
+// says that the recording stopped and why.
 TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   const fs::path cast = dir_ / "session.cast";
   PtySession s(Options({"--fast", "--cast", cast.string()}));
@@ -419,6 +422,18 @@ TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   const auto status = s.WaitExit(10000);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
+
+  std::ifstream in(cast, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back(), '\n') << "cut in the middle of an event";
+  EXPECT_TRUE(testing_support::ParseCast(kept).well_formed);
+  const std::string& out = s.output();
+  const size_t told = out.find("vpdemo: --cast: recording to " + cast.string() + " stopped at ");
+  ASSERT_NE(told, std::string::npos) << out.substr(out.size() > 400 ? out.size() - 400 : 0);
+  EXPECT_GT(told, out.rfind(kRmcup)) << "told before the terminal was given back";
+  EXPECT_NE(out.find(" s: File too large\r\n", told), std::string::npos) << out.substr(told);
+  EXPECT_EQ(GivenBack(out), "");
 }
 
 // True when bytes end with a whole UTF-8 character.
