@@ -59,11 +59,17 @@ std::string RecordIn(int cols, int rows) {
   const bool menu =
       wait_for([&] { return ReadFile(cast).find("Enter выбрать команду") != std::string::npos; });
   EXPECT_TRUE(menu) << "the recording never showed the main menu";
-  // ВЫХОД is left of the first item; the keys reach the program even while a
-  // too small terminal shows only a notice.
+  // ВЫХОД is left of the first item. A too small terminal shows only a
+  // notice, and keys wait until the screen is seen: the program ends once the
+  // terminal has grown.
   Shell(tmux + "send-keys -t c Left");
   std::this_thread::sleep_for(200ms);
   Shell(tmux + "send-keys -t c Enter");
+  if (cols < 80 || rows < 25) {
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(ReadFile(done).empty()) << "the keys acted while the notice was shown";
+    Shell(tmux + "resize-window -t c -x 80 -y 25");
+  }
   EXPECT_TRUE(wait_for([&] { return !ReadFile(done).empty(); })) << "vpdemo did not end";
   EXPECT_EQ(ReadFile(done), "0\n");
   Shell(tmux + "kill-server");
