@@ -203,7 +203,14 @@
     if (!running || document.activeElement !== canvas) return;
     const text = (e.clipboardData || window.clipboardData).getData('text');
     e.preventDefault();
-    if (text) { withStrings([text], (t) => mod._vp_web_paste(t)); wake(); }
+    if (!text) return;
+    // A paste longer than the program takes is cut; the status line says so
+    // (the emulated screen stays the program's).
+    if (withStrings([text], (t) => mod._vp_web_paste(t))) {
+      const r = mod._vp_web_reply() >> 2;
+      statusLine.textContent = 'Вставка обрезана, введено знаков: ' + mod.HEAP32[r + 1] + ' из ' + mod.HEAP32[r] + '.';
+    }
+    wake();
   });
 
   function pointer(e) {

@@ -1,19 +1,38 @@
 #include "platform/terminal/burst_pacer.h"
 
+#include <algorithm>
+
 namespace vp::platform::terminal {
 
-void BurstPacer::Add(const KeyEvent& key, bool paced) {
-  if (queue_.size() >= kLimit) return;
-  queue_.push_back({key, paced});
+bool BurstPacer::HandingOutHeldKeys(int64_t now) const {
+  if (!queue_.empty()) return queue_.back().held;
+  return last_take_held_ && now < HeldKeyDueUs();
+}
+
+void BurstPacer::EndPaste() {
+  // Keys the program was told are ready stay: they count as handed out.
+  const auto from = queue_.begin() + static_cast<std::ptrdiff_t>(ready_);
+  queue_.erase(std::remove_if(from, queue_.end(), [](const Entry& e) { return e.pasted; }),
+               queue_.end());
+}
+
+bool BurstPacer::Add(const KeyEvent& key, Arrival how, int64_t now) {
+  const bool pasted = how == Arrival::kPasted;
+  if (!pasted) EndPaste();
+  if (queue_.size() >= kLimit) return false;
+  const bool held = how != Arrival::kAlone || withheld_ || HandingOutHeldKeys(now);
+  queue_.push_back({key, held, pasted});
+  return true;
 }
 
 bool BurstPacer::Ready(int64_t now) {
+  if (withheld_) return false;
   while (ready_ < queue_.size()) {
     const Entry& e = queue_[ready_];
-    if (e.paced) {
-      // One key of a burst at a time, and only once the program has taken
-      // every key before it and the interval since the last one has passed.
-      if (ready_ != 0 || now - last_take_us_ < kIntervalUs) break;
+    if (e.held) {
+      // One held key at a time, and only once the program has taken every
+      // key before it and the held-key rule lets it go.
+      if (ready_ != 0 || now < HeldKeyDueUs()) break;
     }
     ++ready_;
   }
@@ -21,22 +40,25 @@ bool BurstPacer::Ready(int64_t now) {
 }
 
 KeyEvent BurstPacer::Take(int64_t now) {
-  const KeyEvent k = queue_.front().key;
+  const Entry e = queue_.front();
   queue_.pop_front();
   if (ready_ > 0) --ready_;
   last_take_us_ = now;
-  return k;
+  last_take_held_ = e.held;
+  return e.key;
 }
 
 std::optional<int64_t> BurstPacer::NextDueUs() const {
-  if (ready_ >= queue_.size()) return std::nullopt;
-  if (!queue_[ready_].paced) return INT64_MIN / 2;  // added since the last look: due now
-  return last_take_us_ + kIntervalUs;
+  if (withheld_ || ready_ >= queue_.size()) return std::nullopt;
+  if (!queue_[ready_].held) return INT64_MIN / 2;  // added since the last look: due now
+  return HeldKeyDueUs();
 }
 
 void BurstPacer::Clear() {
   queue_.clear();
   ready_ = 0;
+  last_take_held_ = false;
+  withheld_ = false;
 }
 
 }  // namespace vp::platform::terminal

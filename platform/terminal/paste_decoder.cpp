@@ -1,53 +1,64 @@
 #include "platform/terminal/paste_decoder.h"
 
+#include <utility>
+
 namespace vp::platform::terminal {
-
-namespace {
-
-size_t Utf8Length(char32_t cp) {
-  if (cp < 0x80) return 1;
-  if (cp < 0x800) return 2;
-  if (cp < 0x10000) return 3;
-  return 4;
-}
-
-}  // namespace
 
 void PasteDecoder::Begin(int64_t now) {
   active_ = true;
   after_cr_ = false;
   last_us_ = now;
-  bytes_ = 0;
+  length_ = 0;
+  kept_ = 0;
+  cut_ = false;
 }
 
 bool PasteDecoder::Active(int64_t now) {
-  if (active_ && (now - last_us_ > kQuietUs || bytes_ >= kByteLimit)) active_ = false;
+  if (active_ && now - last_us_ > kQuietUs) active_ = false;
   return active_;
 }
 
-void PasteDecoder::Touch(int64_t now, size_t bytes) {
-  last_us_ = now;
-  bytes_ += bytes;
+void PasteDecoder::Cut() {
+  cut_ = true;
+  cut_untold_ = true;
+  ++cuts_.pastes;
 }
 
 std::optional<char32_t> PasteDecoder::Char(char32_t cp, int64_t now) {
-  Touch(now, Utf8Length(cp));
+  Touch(now);
   const bool was_cr = after_cr_;
   after_cr_ = cp == U'\r';
-  if (cp == U'\r') return kEnter;
-  if (cp == U'\n') {
-    if (was_cr) return std::nullopt;
-    return kEnter;
+  char32_t typed = cp;
+  if (cp == U'\r' || cp == U'\n') {
+    if (cp == U'\n' && was_cr) return std::nullopt;
+    typed = kEnter;
+  } else if (cp == U'\t') {
+    typed = U' ';
+  } else if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) {
+    return std::nullopt;  // C0 controls, DEL and the C1 controls
   }
-  if (cp == U'\t') return U' ';
-  // C0 controls, DEL and the C1 controls.
-  if (cp < 0x20 || (cp >= 0x7F && cp < 0xA0)) return std::nullopt;
-  return cp;
+  ++length_;
+  if (!cut_ && kept_ == kCharLimit) Cut();
+  if (cut_) {
+    if (length_ > cuts_.longest) cuts_ = {cuts_.pastes, length_, kept_};
+    return std::nullopt;
+  }
+  ++kept_;
+  return typed;
+}
+
+void PasteDecoder::Refused() {
+  if (cut_ || kept_ == 0) return;
+  --kept_;
+  Cut();
+  if (length_ > cuts_.longest) cuts_ = {cuts_.pastes, length_, kept_};
 }
 
 void PasteDecoder::Other(int64_t now) {
-  Touch(now, 1);
+  Touch(now);
   after_cr_ = false;
 }
+
+bool PasteDecoder::TakeCut() { return std::exchange(cut_untold_, false); }
 
 }  // namespace vp::platform::terminal

@@ -30,6 +30,8 @@ class Presenter {
   // notice when the terminal is too small.
   void Show(const VideoAdapter& video);
 
+  // The notice of a terminal too small stands in place of the screen.
+  bool notice_shown() const { return too_small_; }
   int rows() const { return rows_; }
   int origin_row() const { return origin_row_; }
 

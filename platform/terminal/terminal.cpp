@@ -577,19 +577,27 @@ void TerminalMachine::Impl::ReportingOff() {
   WriteAll(STDOUT_FILENO, terminal::kPasteOff);
 }
 
-// Takes everything the terminal has. Several keys from a read that the
-// program made while polling for keys are a burst (terminal/burst_pacer.h),
-// handed over one at a time; a paste's text always is.
+// Takes everything the terminal has, into the keyboard buffer in the order it
+// came. Several typed keys from a read that the program made while polling
+// for keys are a burst (terminal/burst_pacer.h), handed over one at a time; a
+// paste's text always is. While the notice of a terminal too small is shown,
+// the keyboard buffer withholds every key, and mouse reports are dropped: the
+// user cannot see what they would act on.
 void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool waited) {
-  struct Key {
-    terminal::DecodedKey decoded;
-    bool pasted;
-  };
-  std::vector<Key> got;
   std::vector<terminal::TermInput> typed;  // outside a paste, decoded together
-  auto flush_typed = [&] {
-    for (const terminal::DecodedKey& d : terminal::DecodeBurst(typed)) got.push_back({d, false});
+  auto hand_typed = [&](int64_t now) {
+    if (typed.empty()) return;
+    const std::vector<terminal::DecodedKey> got = terminal::DecodeBurst(typed);
     typed.clear();
+    const bool burst =
+        polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+    for (const terminal::DecodedKey& d : got) {
+      if (d.suspend) {
+        Suspend();
+      } else {
+        keys.Add(d.key, burst ? terminal::Arrival::kBurst : terminal::Arrival::kAlone, now);
+      }
+    }
   };
   bool any = false;
   for (;;) {
@@ -604,14 +612,15 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
       if (code == KEY_MOUSE) {
         MEVENT ev{};
         // A mouse report inside pasted text is text that looks like one.
-        if (getmouse(&ev) == OK && !in_paste)
+        if (getmouse(&ev) == OK && !in_paste && !presenter.notice_shown())
           for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
             mouse.Feed(report, now);
         if (in_paste) paste.Other(now);
       } else if (code == KEY_RESIZE) {
+        hand_typed(now);
         CheckSize();
       } else if (code == paste_start_code) {
-        flush_typed();
+        hand_typed(now);
         paste.Begin(now);
       } else if (code == paste_end_code) {
         paste.End();
@@ -628,27 +637,21 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
     } else if (in_paste) {
       if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
         for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
-          got.push_back({d, true});
+          if (!d.suspend && !keys.Add(d.key, terminal::Arrival::kPasted, now)) paste.Refused();
     } else {
       typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
     }
   }
-  flush_typed();
+  hand_typed(NowUs());
+  // A paste cut at its limit rings the terminal's own bell, which leaves the
+  // emulated screen as it is; the end of the session tells it in words.
+  if (paste.TakeCut()) WriteAll(STDOUT_FILENO, "\a");
   // A terminal that says it has input and then gives none has gone away.
   if (!any) {
     if (++empty_reads > 50) HangUp();
     return;
   }
   empty_reads = 0;
-  const bool burst =
-      polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
-  for (const Key& k : got) {
-    if (k.decoded.suspend) {
-      Suspend();
-    } else {
-      keys.Add(k.decoded.key, k.pasted || burst);
-    }
-  }
 }
 
 // Waits up to timeout_us (0: not at all, negative: until something comes)
@@ -818,6 +821,7 @@ void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsi
 void TerminalMachine::Impl::Repaint() {
   if (!open) return;
   presenter.Invalidate();
+  keys.Withhold(presenter.notice_shown());
   dirty = true;
   Present();
 }
@@ -832,6 +836,19 @@ void TerminalMachine::Impl::Present() {
 }
 
 // ---- the run --------------------------------------------------------------
+
+namespace {
+
+// What the end of the session says of pastes that were cut.
+std::string PasteCutLine(const terminal::PasteCuts& cuts) {
+  const std::string longest = std::to_string(cuts.longest) + " characters";
+  const std::string kept = std::to_string(cuts.longest_kept);
+  if (cuts.pastes == 1) return "a paste of " + longest + " was cut after its first " + kept;
+  return std::to_string(cuts.pastes) + " pastes were cut; the longest, of " + longest +
+         ", after its first " + kept;
+}
+
+}  // namespace
 
 int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
@@ -890,6 +907,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
+  if (const terminal::PasteCuts& cuts = paste.cuts(); cuts.pastes > 0) fail(PasteCutLine(cuts));
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {
     signal(end_signal, SIG_DFL);

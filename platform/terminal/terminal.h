@@ -59,7 +59,12 @@
 // keys, and pasted text (bracketed paste: line breaks are Enter, a tab a
 // blank, control characters dropped), are handed over one at a time, 20 ms
 // after the program took the previous one (terminal/burst_pacer.h), so that
-// no character of them is taken for a special key's extended code.
+// no character of them is taken for a special key's extended code; a key that
+// comes meanwhile waits its turn behind them, and one typed during a paste
+// ends the paste instead. A paste types at most 4,096 characters: a longer one
+// is cut (terminal/paste_decoder.h), the terminal's bell rings, and after the
+// session a line on standard error tells of it. While the terminal is too
+// small and its notice is shown, keys wait and mouse reports are dropped.
 //
 // The mouse: function 0 reports a driver when the terminal has mouse
 // support. Terminal motion moves the pointer by 8 driver units per column and

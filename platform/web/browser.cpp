@@ -5,6 +5,7 @@
 #include <array>
 #include <cstdint>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/cp866.h"
@@ -113,12 +114,20 @@ EMSCRIPTEN_KEEPALIVE int vp_web_key(const char* key, const char* code, int modif
              : 0;
 }
 
-// Pasted text (UTF-8), one key per character.
-EMSCRIPTEN_KEEPALIVE void vp_web_paste(const char* utf8) {
+// Pasted text (UTF-8), one key per character. 1 when the paste was cut at
+// its limit; the reply then holds the characters of the longest paste cut so
+// far and how many of them were typed.
+EMSCRIPTEN_KEEPALIVE int vp_web_paste(const char* utf8) {
   auto* m = BrowserSession::Get().machine();
-  if (m == nullptr || !m->running()) return;
+  if (m == nullptr || !m->running()) return 0;
   const std::string_view text(utf8);
-  for (size_t i = 0; i < text.size();) m->PasteChar(vp::detail::DecodeUtf8(text, i));
+  std::u32string pasted;
+  for (size_t i = 0; i < text.size();) pasted += vp::detail::DecodeUtf8(text, i);
+  if (!m->Paste(pasted)) return 0;
+  g_reply.fill(0);
+  g_reply[0] = static_cast<int32_t>(m->paste_cuts().longest);
+  g_reply[1] = static_cast<int32_t>(m->paste_cuts().longest_kept);
+  return 1;
 }
 
 // The pointer over cell (col, row), counted from 0, with buttons held; col < 0: it left.

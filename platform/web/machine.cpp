@@ -72,24 +72,27 @@ void WebMachine::Delay(uint16_t ms) {
 
 // ---- keyboard -------------------------------------------------------------
 
-void WebMachine::QueueKey(KeyEvent key, bool paced) { keys_.Add(key, paced); }
-
-// A key of the browser comes alone, so it is ready at once, behind any
-// pasted keys still held back.
+// A key of the browser comes alone: ready at once, unless held-back keys are
+// still being handed out (it then waits its turn behind them, or ends a paste).
 bool WebMachine::KeyDown(const BrowserKey& key) {
   const KeyVerdict verdict = MapBrowserKey(key);
-  if (verdict.pc) QueueKey(*verdict.pc, false);
+  if (verdict.pc) keys_.Add(*verdict.pc, terminal::Arrival::kAlone, page_.NowUs());
   return verdict.taken;
 }
 
-void WebMachine::PasteChar(char32_t cp) {
-  const std::optional<char32_t> typed = paste_.Char(cp, page_.NowUs());
-  if (!typed) return;
-  if (*typed == terminal::PasteDecoder::kEnter) {
-    QueueKey({13, 0}, true);
-  } else if (const auto code = Cp866FromUnicode(*typed)) {
-    QueueKey({*code, 0}, true);
+bool WebMachine::Paste(std::u32string_view text) {
+  const int64_t now = page_.NowUs();
+  paste_.Begin(now);
+  for (const char32_t cp : text) {
+    const std::optional<char32_t> typed = paste_.Char(cp, now);
+    if (!typed) continue;
+    const std::optional<uint8_t> code = *typed == terminal::PasteDecoder::kEnter
+                                            ? std::optional<uint8_t>(13)
+                                            : Cp866FromUnicode(*typed);
+    if (code && !keys_.Add({*code, 0}, terminal::Arrival::kPasted, now)) paste_.Refused();
   }
+  paste_.End();
+  return paste_.TakeCut();
 }
 
 bool WebMachine::KeyAvailable() {

@@ -23,6 +23,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "platform/dos.h"
@@ -98,12 +99,15 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // ---- input from the page (between the program's calls, or while it sleeps)
   // A key pressed: true when the page takes it from the browser.
   bool KeyDown(const BrowserKey& key);
-  // A character of pasted text (Unicode), read as a terminal's paste is
+  // Pasted text (Unicode), read as a terminal's paste is
   // (platform/terminal/paste_decoder.h): CR, LF and CR LF are Enter, a tab a
   // blank, other control characters and characters code page 866 lacks are
-  // dropped. Pasted keys are handed over one at a time, as a burst of keys is
-  // on the terminal (platform/terminal/burst_pacer.h).
-  void PasteChar(char32_t cp);
+  // dropped, and a paste longer than its limit is cut there. Pasted keys are
+  // handed over one at a time, as a burst of keys is on the terminal
+  // (platform/terminal/burst_pacer.h); a key pressed meanwhile ends the paste.
+  // True when this paste was cut (paste_cuts() says how).
+  bool Paste(std::u32string_view text);
+  const terminal::PasteCuts& paste_cuts() const { return paste_.cuts(); }
   // The pointer over cell (col, row), counted from 0, with buttons held (bit 0
   // left, bit 1 right); PointerLeft when it left the screen.
   void Pointer(int col, int row, uint16_t buttons) {
@@ -153,7 +157,6 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
     idle_polls_ = 0;
     nap_ms_ = kFirstNapMs;
   }
-  void QueueKey(KeyEvent key, bool paced);
   // Whether the program may take a key now.
   bool KeyReady() { return keys_.Ready(page_.NowUs()); }
   // How long a wait may last before a held-back key is due (-1: no such key).

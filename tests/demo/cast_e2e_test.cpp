@@ -63,12 +63,15 @@ class TmuxVpdemo {
 
   const fs::path& folder() const { return folder_.path(); }
   std::string Pane() const { return Tmux("capture-pane -p -J -t c"); }
-  // ВЫХОД is left of the first item; the keys reach the program even while a
-  // too small terminal shows only a notice.
+  // ВЫХОД is left of the first item.
   void ChooseExit() const {
     Tmux("send-keys -t c Left");
     std::this_thread::sleep_for(200ms);
     Tmux("send-keys -t c Enter");
+  }
+  bool Running() const { return ReadFile(done_).empty(); }
+  void Resize(int cols, int rows) const {
+    Tmux("resize-window -t c -x " + std::to_string(cols) + " -y " + std::to_string(rows));
   }
   // The exit status, once the program has ended ("" if it did not).
   std::string ExitCode() const {
@@ -96,6 +99,13 @@ std::string RecordIn(int cols, int rows) {
       WaitFor([&] { return ReadFile(cast).find("Enter выбрать команду") != std::string::npos; });
   EXPECT_TRUE(menu) << "the recording never showed the main menu";
   vpdemo.ChooseExit();
+  if (cols < 80 || rows < 25) {
+    // A too small terminal shows only a notice, and keys wait until the
+    // screen is seen: the program ends once the terminal has grown.
+    std::this_thread::sleep_for(300ms);
+    EXPECT_TRUE(vpdemo.Running()) << "the keys acted while the notice was shown";
+    vpdemo.Resize(80, 25);
+  }
   EXPECT_EQ(vpdemo.ExitCode(), "0\n") << "vpdemo did not end as after ВЫХОД";
   return ReadFile(cast);
 }

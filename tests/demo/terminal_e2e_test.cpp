@@ -97,6 +97,11 @@ class TmuxSession {
     Tmux("load-buffer -b p " + (folder_ / "paste.buffer").string());
     Tmux(std::string("paste-buffer -b p -t e2e") + (bracketed ? " -p" : ""));
   }
+  // Literal text in one write, at once (no pause after it).
+  void Text(const std::string& text) { Tmux("send-keys -t e2e -l '" + text + "'"); }
+  void Resize(int cols, int rows) {
+    Tmux("resize-window -t e2e -x " + std::to_string(cols) + " -y " + std::to_string(rows));
+  }
   // Bytes sent to the program in one write, as two-digit hex numbers.
   void Bytes(const std::string& hex) { Tmux("send-keys -t e2e -H " + hex); }
   // The normal screen with its history: what a short-lived program wrote
@@ -349,6 +354,93 @@ TEST(TerminalEndToEnd, PastedTextArrivesWholeInTheEditor) {
   const std::string screen = Settled(t);
   EXPECT_NE(screen.find(kEditorHint), std::string::npos) << screen;
   EXPECT_EQ(EditorLine(screen, 1), "xy") << screen;
+}
+
+// Keys that come while held-back keys are still being handed out are never
+// taken for the second code of the last of them. A key typed during a paste
+// ends the paste and comes right after what was typed of it; a key that comes
+// behind a burst (keys of one read) is typed after it.
+TEST(TerminalEndToEnd, AKeyAfterAPasteOrABurstIsTypedByItself) {
+  if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
+  if (Shell("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+  auto is_prefix = [](const std::string& part, const std::string& whole) {
+    return whole.rfind(part, 0) == 0;
+  };
+  {
+    SCOPED_TRACE("a paste, then x 0.1 s later");
+    EditorSession e;
+    TmuxSession& t = e.Open();
+    const std::string pasted = "abcdefghij";
+    t.Paste(pasted, true);
+    std::this_thread::sleep_for(100ms);
+    t.Text("x");
+    const std::string line = EditorLine(Settled(t), 1);
+    ASSERT_FALSE(line.empty());
+    EXPECT_EQ(line.back(), 'x') << line;
+    EXPECT_TRUE(is_prefix(line.substr(0, line.size() - 1), pasted)) << line;
+  }
+  {
+    SCOPED_TRACE("five times ab, 5 ms, c");
+    EditorSession e;
+    TmuxSession& t = e.Open();
+    for (int i = 0; i < 5; ++i) {
+      t.Text("ab");
+      std::this_thread::sleep_for(5ms);
+      t.Text("c");
+    }
+    EXPECT_EQ(EditorLine(Settled(t), 1), "abcabcabcabcabc");
+  }
+  {
+    // A paste of 40 characters takes 0.8 s to type; ESC 0.1 s after it ends
+    // it there and closes the editor, which keeps what was typed.
+    SCOPED_TRACE("a paste, then ESC 0.1 s later");
+    EditorSession e;
+    TmuxSession& t = e.Open();
+    const std::string pasted = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
+    t.Paste(pasted, true);
+    std::this_thread::sleep_for(100ms);
+    t.Key("Escape");
+    ASSERT_TRUE(t.WaitFor({kEditorHint}, false)) << t.last();
+    t.Key("Enter");  // РЕДАКТОР again
+    ASSERT_TRUE(t.WaitFor({kEditorHint})) << t.last();
+    const std::string line = EditorLine(Settled(t), 1);
+    EXPECT_TRUE(is_prefix(line, pasted)) << line;
+    EXPECT_LT(line.size(), pasted.size() - 1) << line;
+  }
+}
+
+// While the notice of a terminal too small is shown, nothing acts unseen:
+// keys wait and are handed over once the screen is back, and a click made
+// over the notice is dropped (a click in the main menu is Enter).
+TEST(TerminalEndToEnd, NothingActsWhileTheTooSmallNoticeIsShown) {
+  if (!std::filesystem::exists(kProgram)) GTEST_SKIP() << kProgram << " is not built";
+  if (Shell("command -v tmux").status != 0) GTEST_SKIP() << "tmux is not installed";
+  TempFolder folder;
+  TmuxSession t(folder.path(), "--fast");
+  ASSERT_TRUE(t.started());
+  ASSERT_TRUE(t.WaitFor({kMainMenu})) << t.last();
+  const auto exit_code = folder.path() / "exit.code";
+  auto still_running = [&] {
+    std::this_thread::sleep_for(700ms);
+    return !std::filesystem::exists(exit_code);
+  };
+  t.Key("Left");  // ВЫХОД
+  t.Resize(79, 24);
+  ASSERT_TRUE(t.WaitFor({"Terminal too small: 79x24"})) << t.last();
+  t.Bytes("1b 5b 4d 20 48 2c 1b 5b 4d 23 48 2c");  // a left click
+  EXPECT_TRUE(still_running()) << "the click over the notice chose ВЫХОД";
+  t.Resize(80, 25);
+  ASSERT_TRUE(t.WaitFor({kMainMenu})) << t.last();
+  EXPECT_TRUE(still_running()) << "the click over the notice chose ВЫХОД afterwards";
+
+  t.Resize(79, 24);
+  ASSERT_TRUE(t.WaitFor({"Terminal too small: 79x24"})) << t.last();
+  t.Key("Right");  // ОКНА
+  t.Key("Left");   // ВЫХОД
+  t.Key("Enter");
+  EXPECT_TRUE(still_running()) << "the keys acted while the notice was shown";
+  t.Resize(80, 25);
+  EXPECT_EQ(t.ExitCode(), "0\n");
 }
 
 // The cell at the first glyph of `text` on the screen.

@@ -10,6 +10,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <chrono>
 #include <fstream>
 #include <iterator>
@@ -362,6 +363,44 @@ TEST_F(TerminalFaults, FastTypingAndPastingGiveWhatTypingSlowlyGives) {
       EXPECT_EQ(keys, recorded_slowly);
     }
   }
+}
+
+// A paste longer than the limit (here 200 KB into the editor) is cut there:
+// the terminal's bell rings once, the rest never acts as keys, an ESC typed
+// while the paste is still being typed ends it and closes the editor at once,
+// and after the session a line on standard error tells of the cut.
+TEST_F(TerminalFaults, ALongPasteIsCutWithTheBellAndEscStillEndsTheEditor) {
+  PtySession s(Options({"--fast"}));
+  WaitForMainMenu(s);
+  Keys(s, kRight);
+  Keys(s, kRight);
+  const size_t editor_from = s.output().size();
+  Keys(s, "\r");  // РЕДАКТОР
+  ASSERT_NE(s.output().find("Для редактирования", editor_from), std::string::npos);
+  std::string text;
+  for (size_t i = 0; text.size() < 200 * 1024; ++i)
+    text += i % 61 == 60 ? '\x1b' : static_cast<char>('a' + i % 26);
+  const size_t pasted_from = s.output().size();
+  s.Write("\x1b[200~" + text + "\x1b[201~");
+  ASSERT_TRUE(s.ReadUntil("\a", 10000, pasted_from)) << "no bell for the cut";
+  s.ReadFor(500);
+  s.Write("\x1b");  // the editor still types the paste: ESC ends both
+  s.ReadUntilQuiet(300, 5000);
+  for (int i = 0; i < 3; ++i) Keys(s, "\x1b[D");  // to ВЫХОД, in the menu again
+  s.Write("\r");
+  const auto status = s.WaitExit(10000);
+  ASSERT_TRUE(status.has_value()) << "the program did not end: ESC did not reach the editor";
+  EXPECT_EQ(DescribeStatus(*status), "exit 0");
+  const std::string& out = s.output();
+  EXPECT_EQ(std::count(out.begin() + static_cast<std::ptrdiff_t>(pasted_from), out.end(), '\a'), 1);
+  EXPECT_EQ(GivenBack(out), "");
+  const size_t leave = out.rfind(kRmcup);
+  ASSERT_NE(leave, std::string::npos);
+  const std::string told = "vpdemo: a paste of " +
+                           std::to_string(text.size() - static_cast<size_t>(std::count(
+                                                            text.begin(), text.end(), '\x1b'))) +
+                           " characters was cut after its first 4096";
+  EXPECT_NE(out.find(told, leave), std::string::npos) << out.substr(leave);
 }
 
 TEST_F(TerminalFaults, SignalEndsAReadThroughAGiantLine) {

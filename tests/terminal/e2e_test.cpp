@@ -516,9 +516,17 @@ TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
   ASSERT_TRUE(pane.WaitForText("Terminal too small: 60x20")) << pane.Screen();
   EXPECT_NE(pane.Screen().find("80x25"), std::string::npos);
   EXPECT_EQ(pane.Screen().find("╔"), std::string::npos) << pane.Screen();
-  pane.Text("a");  // the program goes on meanwhile: seen after the recovery
+  // A key typed over the notice waits until the screen is seen again; a
+  // click made over it is dropped.
+  pane.Text("a");
+  pane.Mouse(0, 10, 5);
+  pane.Mouse(3, 10, 5);
+  std::this_thread::sleep_for(300ms);
   pane.Resize(100, 30);
   ASSERT_TRUE(pane.WaitForText("#2 key 97")) << pane.Screen();
+  EXPECT_FALSE(pane.WaitFor(
+      [](const std::string& s) { return s.find("buttons 1") != std::string::npos; }, 500ms))
+      << pane.Screen();
   // Centred: two rows and ten columns of margin.
   const PaneScreen centred = pane.Cells();
   ASSERT_GT(centred.size(), 2u);

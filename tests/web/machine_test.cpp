@@ -169,7 +169,7 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
   std::string got;
   int64_t took = 0;
   r.Run([&](Platform& pc) {
-    for (const char32_t c : std::u32string(U"Да\r\nx\ny€\t\x1bz")) r.machine->PasteChar(c);
+    EXPECT_FALSE(r.machine->Paste(U"Да\r\nx\ny€\t\x1bz"));
     EXPECT_TRUE(pc.crt.KeyPressed());
     got += static_cast<char>(pc.crt.ReadKey());
     EXPECT_FALSE(pc.crt.KeyPressed());  // the next one is held back
@@ -179,6 +179,38 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
   });
   EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry z");  // a tab is a blank, ESC never comes
   EXPECT_GE(took, 7 * terminal::BurstPacer::kIntervalUs);
+}
+
+// A key pressed while a paste is handed out ends it and comes itself, after
+// the keys already taken; a paste longer than the limit is cut there, and
+// the page is told.
+TEST(WebInput, AKeyEndsAPasteAndALongPasteIsCut) {
+  Rig r;
+  std::string got;
+  bool cut = true;
+  r.Run([&](Platform& pc) {
+    cut = r.machine->Paste(U"abcdefghij");
+    got += static_cast<char>(pc.crt.ReadKey());
+    got += static_cast<char>(pc.crt.ReadKey());
+    r.machine->KeyDown({"x", "KeyX"});
+    EXPECT_FALSE(pc.crt.KeyPressed());  // not the second code of "b"
+    got += static_cast<char>(pc.crt.ReadKey());
+    EXPECT_FALSE(pc.crt.KeyPressed());
+    EXPECT_EQ(r.machine->keys_waiting(), 0u);
+  });
+  EXPECT_FALSE(cut);
+  EXPECT_EQ(got, "abx");
+
+  Rig l;
+  l.Run([&](Platform&) {
+    EXPECT_TRUE(l.machine->Paste(std::u32string(5000, U'ё')));
+    EXPECT_EQ(l.machine->keys_waiting(), terminal::PasteDecoder::kCharLimit);
+    EXPECT_EQ(l.machine->paste_cuts().longest, 5000u);
+    EXPECT_EQ(l.machine->paste_cuts().longest_kept, terminal::PasteDecoder::kCharLimit);
+    // The keyboard is full: a second paste types nothing and is cut too.
+    EXPECT_TRUE(l.machine->Paste(U"more"));
+    EXPECT_EQ(l.machine->paste_cuts().pastes, 2u);
+  });
 }
 
 TEST(WebRun, EveryEndGivesItsCodeAndTheRunCanStartAgain) {

@@ -293,16 +293,30 @@ async def check_mouse(p):
         await asyncio.sleep(0.5)
 
 
+async def paste(p, text):
+    await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', %s);"
+                   " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()"
+                   % json.dumps(text))
+
+
 async def check_paste(p):
-    """Text pasted into the editor arrives key by key, Cyrillic as its CP866 letters."""
+    """Text pasted into the editor arrives key by key, Cyrillic as its CP866 letters. A
+    paste longer than 4096 characters is cut, as the status line says, and ESC pressed
+    while it is typed ends it and leaves the editor at once."""
     await p.choose(3)
     await p.wait_text("Для редактирования текста")
     await p.wait_reading()
-    await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', 'Щука ёж');"
-                   " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()")
+    await paste(p, "Щука ёж")
     await p.wait_text("Щука ёж", 10)
+    status = "document.getElementById('status').textContent"
+    assert "обрезана" not in await p.b.eval(status)
+    await paste(p, "ы" * 5000)
+    await p.wait_text("Щука ёжыыы", 10)
+    said = await p.b.eval(status)
+    assert said == "Вставка обрезана, введено знаков: 4096 из 5000.", said
     await p.keys("Escape")
-    await p.wait_menu()
+    await p.wait_menu(5)
+    assert (await p.b.eval("vpTest.stats()"))["keysWaiting"] == 0
 
 
 async def check_end_and_restart(p):
