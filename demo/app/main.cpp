@@ -76,11 +76,18 @@ int main(int argc, char** argv) {
     };
   }
 
-  // The printer ends with the session, on every way out but a crash: a
-  // command that does not end when its input closes is ended, and the user
-  // is told so after the terminal has been given back.
+  // The recording and the printer end with the session, on every way out
+  // but a crash (a signal's end too): the recording gets its closing event,
+  // a command that does not end when its input closes is ended, and the user
+  // is told of either after the terminal has been given back.
   vp::platform::FilePrinter printer(options.printer);
-  settings.on_end = [&printer] {
+  settings.on_end = [&printer, &cast, &cast_file, &options] {
+    if (cast) {
+      cast->Finish();
+      if (const auto at = cast->stopped_at_us())
+        std::cerr << "vpdemo: --cast: recording to " << options.cast_file << " stopped at "
+                  << SecondsText(*at) << " s: " << std::strerror(cast_file.error()) << "\n";
+    }
     if (const std::string note = printer.Finish(); !note.empty())
       std::cerr << "vpdemo: " << note << "\n";
   };
@@ -92,12 +99,6 @@ int main(int argc, char** argv) {
     if (!demo_error.empty()) return kExitUsage;
     program.Run();  // ends by ProgramExit, which the machine turns into the code
   });
-  if (cast) {
-    cast->Finish();
-    if (const auto at = cast->stopped_at_us())
-      std::cerr << "vpdemo: --cast: recording to " << options.cast_file << " stopped at "
-                << SecondsText(*at) << " s: " << std::strerror(cast_file.error()) << "\n";
-  }
   if (!demo_error.empty()) return Fail(demo_error);
   return code;
 }

@@ -475,6 +475,27 @@ TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   EXPECT_EQ(GivenBack(out), "");
 }
 
+// A session ended by a signal still closes its recording: the last event
+// resets the colours and shows the cursor, so that a player of the file
+// gives its terminal back as the program gave back its own.
+TEST_F(TerminalFaults, ASignalsEndStillClosesTheCast) {
+  const fs::path cast = dir_ / "session.cast";
+  PtySession s(Options({"--fast", "--cast", cast.string()}));
+  WaitForMainMenu(s);
+  kill(s.pid(), SIGTERM);
+  const auto status = s.WaitExit(10000);
+  ASSERT_TRUE(status.has_value()) << "the program did not end";
+  EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << DescribeStatus(*status);
+  std::ifstream in(cast, std::ios::binary);
+  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  ASSERT_FALSE(kept.empty());
+  EXPECT_TRUE(testing_support::ParseCast(kept).well_formed);
+  const size_t last = kept.rfind('\n', kept.size() - 2);
+  EXPECT_NE(kept.find("\"o\", \"\\u001b[0m\\u001b[?25h\"]", last == std::string::npos ? 0 : last),
+            std::string::npos)
+      << kept.substr(last == std::string::npos ? 0 : last);
+}
+
 // True when bytes end with a whole UTF-8 character.
 bool EndsOnAWholeCharacter(const std::string& bytes) {
   size_t start = bytes.size();
