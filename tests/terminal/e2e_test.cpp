@@ -637,6 +637,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"HeapOverflow", "", "b", 0, 203, "Runtime error 203: heap overflow."},
                     EndCase{"Exception", "", "x", 0, 70, "termprobe: internal error: the probe"},
                     EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
+                    // The handler has no stack left but the alternate one.
+                    EndCase{"StackOverflow", "", "o", 0, 128 + SIGSEGV, ""},
                     // The message goes on past the pane's 80 columns.
                     EndCase{"SecondMachine", "", "n", 0, 70,
                             "termprobe: internal error: TerminalMachine::Run: another terminal"},
