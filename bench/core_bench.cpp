@@ -9,6 +9,8 @@
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string>
 #include <vector>
 
@@ -224,20 +226,25 @@ void FilePageAfterLongLine(benchmark::State& state) {
   if (d.w.GetCell(2, 3).ch != 'T') state.SkipWithError("the second line is not shown");
 }
 
-// The speed of reading that file: plain reads of 1 MiB to its end.
+// The speed of reading that file: plain reads of 1 MiB to its end, into a
+// buffer that begins a page, as dd reads.
 void ReadLongLineFile(benchmark::State& state) {
   const auto path = LongLineFile();
   if (path.empty()) {
     state.SkipWithError("cannot make the sparse file");
     return;
   }
-  std::vector<char> block(1 << 20);
+  constexpr size_t kBlock = size_t{1} << 20;
+  constexpr std::align_val_t kPage{4096};
+  const std::unique_ptr<char, void (*)(char*)> block(
+      static_cast<char*>(::operator new(kBlock, kPage)),
+      [](char* p) { ::operator delete(p, kPage); });
   for (auto _ : state) {
     const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
-    while (::read(fd, block.data(), block.size()) > 0) {
+    while (::read(fd, block.get(), kBlock) > 0) {
     }
     ::close(fd);
-    benchmark::DoNotOptimize(block.data());
+    benchmark::DoNotOptimize(block.get());
   }
   std::filesystem::remove(path);
 }

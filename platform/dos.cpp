@@ -285,8 +285,13 @@ struct TextFile::Impl {
   int fd = -1;
   std::array<uint8_t, kTextBlock> block{};
   // The skipping buffer, made when a line first needs it (none when the
-  // memory cannot be had: the small blocks serve then).
-  std::unique_ptr<uint8_t[]> skip;
+  // memory cannot be had: the small blocks serve then). It begins a page:
+  // the kernel copies whole pages into it at twice the speed it copies them
+  // to a buffer that starts elsewhere.
+  struct PageFree {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+  };
+  std::unique_ptr<uint8_t[], PageFree> skip;
   uint8_t* buf = block.data();  // the one the bytes at pos..len are in
   size_t pos = 0;
   size_t len = 0;
@@ -328,7 +333,9 @@ int TextFile::Fill(int& error, bool skipping) {
     error = kDosFileNotOpen;
     return 0;
   }
-  if (skipping && !f.skip) f.skip.reset(new (std::nothrow) uint8_t[kSkipBlock]);
+  if (skipping && !f.skip)
+    f.skip.reset(
+        static_cast<uint8_t*>(::operator new[](kSkipBlock, std::align_val_t{4096}, std::nothrow)));
   const bool big = skipping && f.skip;
   f.buf = big ? f.skip.get() : f.block.data();
   const size_t size = big ? kSkipBlock : kTextBlock;
