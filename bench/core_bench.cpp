@@ -2,13 +2,17 @@
 // screen write costs no time: what remains is the packages' own work. The
 // floor they are compared with is one copy of the 4000-byte screen.
 #include <benchmark/benchmark.h>
+#include <fcntl.h>
 #include <unistd.h>
 
 #include <array>
 #include <cstring>
 #include <filesystem>
 #include <fstream>
+#include <memory>
+#include <new>
 #include <string>
+#include <vector>
 
 #include "bench/table.h"
 #include "devices/file_page.h"
@@ -175,6 +179,76 @@ void FilePage13(benchmark::State& state) {
   if (io_error) state.SkipWithError("read error");
 }
 
+// A document whose first line runs for 2 GiB: 300 letters, then a hole of
+// zeros (a sparse file: no disk is spent), then the second line.
+constexpr off_t kLongLine = off_t{2} << 30;
+
+std::filesystem::path LongLineFile() {
+  const auto path = std::filesystem::temp_directory_path() /
+                    ("vp-bench-long-line-" + std::to_string(::getpid()) + ".txt");
+  const int fd = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0600);
+  if (fd < 0) return {};
+  const std::string head(300, 'A');
+  const std::string tail = "\r\nThe second line\r\n";
+  const bool ok =
+      ::write(fd, head.data(), head.size()) == static_cast<ssize_t>(head.size()) &&
+      ::pwrite(fd, tail.data(), tail.size(), kLongLine) == static_cast<ssize_t>(tail.size());
+  ::close(fd);
+  if (!ok) return {};
+  // Read once, so that every measurement finds the file in the page cache
+  // (the first read of a hole has the kernel make its pages).
+  std::vector<char> block(1 << 20);
+  const int in = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  while (in >= 0 && ::read(in, block.data(), block.size()) > 0) {
+  }
+  if (in >= 0) ::close(in);
+  return path;
+}
+
+// The first page of that document: its first line cut, the rest of it
+// skipped, then the second line.
+void FilePageAfterLongLine(benchmark::State& state) {
+  const auto path = LongLineFile();
+  if (path.empty()) {
+    state.SkipWithError("cannot make the sparse file");
+    return;
+  }
+  Desk d;
+  d.w.OpenWindow(4, 9, 76, 22, 4, 15);
+  bool io_error = false;
+  for (auto _ : state) {
+    platform::TextFile file;
+    file.Open(path);
+    ShowFilePage(d.w, file, '/', '@', io_error);
+  }
+  std::filesystem::remove(path);
+  if (io_error) state.SkipWithError("read error");
+  if (d.w.GetCell(2, 3).ch != 'T') state.SkipWithError("the second line is not shown");
+}
+
+// The speed of reading that file: plain reads of 1 MiB to its end, into a
+// buffer that begins a page, as dd reads.
+void ReadLongLineFile(benchmark::State& state) {
+  const auto path = LongLineFile();
+  if (path.empty()) {
+    state.SkipWithError("cannot make the sparse file");
+    return;
+  }
+  constexpr size_t kBlock = size_t{1} << 20;
+  constexpr std::align_val_t kPage{4096};
+  const std::unique_ptr<char, void (*)(char*)> block(
+      static_cast<char*>(::operator new(kBlock, kPage)),
+      [](char* p) { ::operator delete(p, kPage); });
+  for (auto _ : state) {
+    const int fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    while (::read(fd, block.get(), kBlock) > 0) {
+    }
+    ::close(fd);
+    benchmark::DoNotOptimize(block.get());
+  }
+  std::filesystem::remove(path);
+}
+
 }  // namespace
 
 void RegisterCoreBenchmarks() {
@@ -187,6 +261,10 @@ void RegisterCoreBenchmarks() {
   benchmark::RegisterBenchmark("DrawVerticalLine, 25 cells over 10 lines", VerticalLineAcross);
   benchmark::RegisterBenchmark("MenuSelect, one highlight move", MenuHighlightMoves);
   benchmark::RegisterBenchmark("ShowFilePage, 13 lines", FilePage13);
+  benchmark::RegisterBenchmark("ShowFilePage after a 2 GiB line", FilePageAfterLongLine)
+      ->Unit(benchmark::kMillisecond);
+  benchmark::RegisterBenchmark("reading that file, 1 MiB reads", ReadLongLineFile)
+      ->Unit(benchmark::kMillisecond);
 }
 
 }  // namespace vp::bench

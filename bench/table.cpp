@@ -55,12 +55,13 @@ std::string Goal(double measured, double goal, const char* format) {
   return Number(goal, format) + Number(measured / goal, " (%.2f x)");
 }
 
-// The goals of the core figures: at most `ratio` times the floor, or at
-// most `ns` nanoseconds.
+// The goals of the core figures: at most `ratio` times the floor (or the
+// figure named `of`), or at most `ns` nanoseconds.
 struct CoreGoal {
   const char* name;
   double ratio;
   double ns;
+  const char* of = nullptr;
 };
 constexpr CoreGoal kCoreGoals[] = {
     {"ShowWindow, 80x25", 5, 0},
@@ -68,11 +69,29 @@ constexpr CoreGoal kCoreGoals[] = {
     {"MoveWindow, 41x6 with shadow", 10, 0},
     {"ExplodeWindow, 80x25", 100, 0},
     {"ShowFilePage, 13 lines", 0, 2000},
+    // A page after a line of gigabytes costs about what reading them costs.
+    {"ShowFilePage after a 2 GiB line", 2, 0, "reading that file, 1 MiB reads"},
 };
 
-std::string CoreGoalText(const CoreFigure& f, double floor) {
+const CoreGoal* GoalOf(const CoreFigure& f) {
+  for (const CoreGoal& g : kCoreGoals)
+    if (f.name == g.name) return &g;
+  return nullptr;
+}
+
+// The time of the figure a goal is measured against: the floor, or the
+// figure it names (0 when that was not measured).
+double ReferenceOf(const CoreGoal* g, double floor, const std::vector<CoreFigure>& all) {
+  if (g == nullptr || g->of == nullptr) return floor;
+  for (const CoreFigure& other : all)
+    if (other.name == g->of) return other.ns_per_op;
+  return 0;
+}
+
+std::string CoreGoalText(const CoreFigure& f, double floor, const std::vector<CoreFigure>& all) {
   for (const CoreGoal& g : kCoreGoals) {
     if (f.name != g.name) continue;
+    floor = ReferenceOf(&g, floor, all);
     if (g.ratio > 0 && floor > 0)
       return Number(g.ratio, "at most %.0f x") + Number(f.ns_per_op / floor / g.ratio, " (%.2f x)");
     if (g.ns > 0) return "at most " + Time(g.ns) + Number(f.ns_per_op / g.ns, " (%.2f x)");
@@ -93,10 +112,15 @@ void PrintTable(const std::vector<CoreFigure>& core, const std::optional<Program
        "goal (ratio to it)");
   Rule4();
   for (const auto& f : core) {
-    const std::string ratio = f.name == kFloorName ? "1 (the floor)"
-                              : floor > 0          ? Number(f.ns_per_op / floor, "%.1f x")
-                                                   : "-";
-    Row4(f.name, Time(f.ns_per_op), ratio, CoreGoalText(f, floor));
+    const CoreGoal* goal = GoalOf(f);
+    const double reference = ReferenceOf(goal, floor, core);
+    std::string ratio = f.name == kFloorName ? "1 (the floor)"
+                        : reference > 0      ? Number(f.ns_per_op / reference, "%.1f x")
+                                             : "-";
+    if (goal != nullptr && goal->of != nullptr && reference > 0) ratio += " (of the read)";
+    for (const CoreGoal& g : kCoreGoals)
+      if (g.of != nullptr && f.name == g.of) ratio = "1 (the read)";
+    Row4(f.name, Time(f.ns_per_op), ratio, CoreGoalText(f, floor, core));
   }
   std::printf("floor: %s, measured in the same run (%s).\n", kFloorName,
               floor > 0 ? Time(floor).c_str() : "not measured");

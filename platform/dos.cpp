@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "platform/cp866.h"
@@ -252,9 +253,46 @@ void Dos::Exit(int code) { throw ProgramExit{code}; }
 
 // ---- TextFile
 
+namespace {
+
+// A text file is read in blocks of 4 KiB: a page costs about what it shows.
+// The rest of a line longer than the 255 characters kept is skipped in
+// blocks of 1 MiB, at the speed of reading.
+constexpr size_t kTextBlock = 4096;
+constexpr size_t kSkipBlock = size_t{1} << 20;
+
+// The first line end (CR, LF) or end-of-file mark (1Ah) in [begin, end), or
+// end. Searched piece by piece, so that the three searches of a piece find
+// it in the processor's nearest cache.
+const uint8_t* FindLineEnd(const uint8_t* begin, const uint8_t* end) {
+  constexpr size_t kPiece = 16 * 1024;
+  while (begin < end) {
+    const uint8_t* stop = begin + std::min(kPiece, static_cast<size_t>(end - begin));
+    const uint8_t* const piece_end = stop;
+    for (const uint8_t mark : {uint8_t{'\r'}, uint8_t{'\n'}, kEofChar}) {
+      if (const void* hit = std::memchr(begin, mark, static_cast<size_t>(stop - begin)))
+        stop = static_cast<const uint8_t*>(hit);
+    }
+    if (stop != piece_end) return stop;
+    begin = piece_end;
+  }
+  return end;
+}
+
+}  // namespace
+
 struct TextFile::Impl {
   int fd = -1;
-  std::array<uint8_t, 4096> buf{};
+  std::array<uint8_t, kTextBlock> block{};
+  // The skipping buffer, made when a line first needs it (none when the
+  // memory cannot be had: the small blocks serve then). It begins a page:
+  // the kernel copies whole pages into it at twice the speed it copies them
+  // to a buffer that starts elsewhere.
+  struct PageFree {
+    void operator()(uint8_t* p) const { ::operator delete[](p, std::align_val_t{4096}); }
+  };
+  std::unique_ptr<uint8_t[], PageFree> skip;
+  uint8_t* buf = block.data();  // the one the bytes at pos..len are in
   size_t pos = 0;
   size_t len = 0;
 };
@@ -286,7 +324,8 @@ int TextFile::Open(const fs::path& path, InterruptHook interrupt) {
 bool TextFile::is_open() const { return impl_->fd >= 0; }
 
 // Makes at least one byte available; returns how many are (0 at the end).
-int TextFile::Fill(int& error) {
+// skipping: the bytes are the rest of an over-long line, read in big blocks.
+int TextFile::Fill(int& error, bool skipping) {
   error = kDosOk;
   Impl& f = *impl_;
   if (f.pos < f.len) return static_cast<int>(f.len - f.pos);
@@ -294,11 +333,17 @@ int TextFile::Fill(int& error) {
     error = kDosFileNotOpen;
     return 0;
   }
+  if (skipping && !f.skip)
+    f.skip.reset(
+        static_cast<uint8_t*>(::operator new[](kSkipBlock, std::align_val_t{4096}, std::nothrow)));
+  const bool big = skipping && f.skip;
+  f.buf = big ? f.skip.get() : f.block.data();
+  const size_t size = big ? kSkipBlock : kTextBlock;
   for (;;) {
     // Between blocks: a line that runs for gigabytes is skipped block by
     // block, and a signal is seen after each.
     if (interrupt_) interrupt_();
-    const ssize_t n = ::read(f.fd, f.buf.data(), f.buf.size());
+    const ssize_t n = ::read(f.fd, f.buf, size);
     if (n < 0 && errno == EINTR) continue;
     if (n < 0) {
       error = kDosReadFault;
@@ -330,15 +375,11 @@ int TextFile::ReadLine(std::string& line) {
   Impl& f = *impl_;
   int error = kDosOk;
   for (;;) {
-    if (Fill(error) == 0) return error;
+    if (Fill(error, line.size() >= kMaxTextLine) == 0) return error;
     // The characters of the line up to its end or the buffer's, in one piece.
-    const uint8_t* const begin = f.buf.data() + f.pos;
-    const uint8_t* const end = f.buf.data() + f.len;
-    const uint8_t* stop = end;
-    for (const uint8_t mark : {uint8_t{'\r'}, uint8_t{'\n'}, kEofChar}) {
-      if (const void* hit = std::memchr(begin, mark, static_cast<size_t>(stop - begin)))
-        stop = static_cast<const uint8_t*>(hit);
-    }
+    const uint8_t* const begin = f.buf + f.pos;
+    const uint8_t* const end = f.buf + f.len;
+    const uint8_t* const stop = FindLineEnd(begin, end);
     const auto run = static_cast<size_t>(stop - begin);
     line.append(reinterpret_cast<const char*>(begin),
                 std::min(run, kMaxTextLine - std::min(kMaxTextLine, line.size())));

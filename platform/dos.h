@@ -46,8 +46,9 @@ struct SearchRec {
   size_t next = 0;
 };
 
-// Called between the bounded steps of every long read: after each block a
-// text file reads (4 KiB) and every few hundred directory entries. The
+// Called between the bounded steps of every long read: before each block a
+// text file reads (4 KiB, or 1 MiB while it skips the rest of a line longer
+// than it keeps) and every few hundred directory entries. The
 // terminal machine gives one that services its pending signals, so that a
 // signal that ends the program takes effect within a fraction of a second
 // even in a line gigabytes long; it may throw to unwind the program. An
@@ -75,7 +76,8 @@ class TextFile {
   // error the result is true.
   bool Eof(int& error);
   // Reads one line. A line ends at CR (a LF right after it is skipped) or at
-  // a bare LF; at most 255 characters are kept, the rest of the line skipped.
+  // a bare LF; at most 255 characters are kept, the rest of the line skipped
+  // at the speed of reading.
   // Returns kDosOk or an I/O error code.
   int ReadLine(std::string& line);
   void Close();
@@ -84,7 +86,7 @@ class TextFile {
   void InjectError(int code) { injected_error_ = code; }
 
  private:
-  int Fill(int& error);
+  int Fill(int& error, bool skipping = false);
   InterruptHook interrupt_;
   struct Impl;
   std::unique_ptr<Impl> impl_;

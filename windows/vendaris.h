@@ -93,13 +93,14 @@ class Vendaris {
   void VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr);
   void VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr);
   // `count` writes of one cell each along a straight line: cell i goes to
-  // (col + i * dx, row + i * dy) of the text window, each position from 0 to
-  // 255, and is cells[i * cells_step] (a step of 0 writes one cell
-  // throughout); each is cut at the text window like VideoWriteChars of one
-  // cell, and they are stored in this order. With snow checking on they are
-  // those VideoWriteChars calls, every store waiting for its retrace; with it
-  // off they are stored in one pass and the video observer hears of them once,
-  // as the writes they stand for (VideoAdapter::NoteWrites).
+  // (col + i * dx, row + i * dy) of the text window, each position taken in
+  // 8 bits (past 255 it wraps round to 0), and is cells[i * cells_step] (a
+  // step of 0 writes one cell throughout); each is cut at the text window
+  // like VideoWriteChars of one cell, and they are stored in this order.
+  // With snow checking on they are those VideoWriteChars calls, every store
+  // waiting for its retrace; with it off the same cells are stored, a line
+  // that lies straight on the screen in one pass, and the video observer
+  // hears of them once, as the writes they stand for (VideoAdapter::NoteWrites).
   void VideoWriteCellLine(int col, int row, int dx, int dy, unsigned count, const Cell* cells,
                           std::ptrdiff_t cells_step);
   void VideoFillWindow(uint8_t ch, uint8_t attr);

@@ -138,15 +138,25 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
     return ScreenCoordinate(static_cast<uint8_t>(row + i * dy), edges.top, edges.bottom);
   };
   const int last = n - 1;
+  // Positions are 8-bit: a line whose column or row runs past 255 (or below
+  // 0) wraps round, and its cells between two ends inside the window need
+  // not be inside it. Only a line that stays within 0..255 both ways is
+  // straight on the screen.
+  auto in_byte = [](int first, int step, int steps) {
+    const long long end = first + static_cast<long long>(step) * steps;
+    return first >= 0 && first <= 0xFF && end >= 0 && end <= 0xFF;
+  };
   const int x0 = screen_x(0), y0 = screen_y(0), x1 = screen_x(last), y1 = screen_y(last);
   const int columns = pc_.video.columns & 0xFF;
   const int first_offset = 2 * (y0 * columns + x0), last_offset = 2 * (y1 * columns + x1);
   unsigned landed = 0;
-  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 &&
+  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 && in_byte(col, dx, last) &&
+      in_byte(row, dy, last) &&
       std::max(first_offset, last_offset) + 1 < platform::VideoAdapter::kSegmentBytes) {
-    // Both ends lie in the text window, so every cell between them does: one
-    // tight pass. (The cells of one pass are distinct, except in a line that
-    // does not move, where the last cell stays.)
+    // Both ends lie in the text window and nothing wraps between them, so
+    // every cell between them lies in it too: one tight pass. (The cells of
+    // one pass are distinct, except in a line that does not move, where the
+    // last cell stays.)
     uint8_t* at = pc_.video.Active() + first_offset;
     const std::ptrdiff_t step = 2 * (static_cast<std::ptrdiff_t>(dy) * columns + dx);
     // The rows of a ring, the most of its cells, are stored by the row

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <string>
 
+#include "platform/cp866.h"
+
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -56,20 +58,22 @@ void Presenter::SetCursor(int state) {
 }
 
 void Presenter::DrawNotice() {
+  using namespace vp::literals;
   werase(stdscr);
   const std::string size = std::to_string(cols_) + "x" + std::to_string(rows_);
+  // In code page 866, shown in the terminal's character set as the screen is.
   const std::string lines[] = {
       "Terminal too small: " + size,
       "Please make it at least 80x25.",
-      "Нужен экран 80x25, сейчас " + size,
+      "Нужен экран 80x25, сейчас "_cp + size,
   };
   const int top = std::max(0, (rows_ - 3) / 2);
   for (int i = 0; i < 3 && top + i < rows_; ++i) {
-    // Width in glyphs, for centring the line.
-    size_t width = 0;
-    for (const char ch : lines[i]) width += (static_cast<unsigned char>(ch) & 0xC0) != 0x80;
-    const int left = std::max(0, (cols_ - static_cast<int>(width)) / 2);
-    mvwaddnstr(stdscr, top + i, left, lines[i].c_str(), -1);
+    std::wstring text;
+    for (const char ch : lines[i])
+      text += static_cast<wchar_t>(glyphs_.Glyph(static_cast<uint8_t>(ch)));
+    const int left = std::max(0, (cols_ - static_cast<int>(text.size())) / 2);
+    mvwaddnwstr(stdscr, top + i, left, text.c_str(), -1);
   }
   leaveok(stdscr, TRUE);
   SetCursor(0);
@@ -101,7 +105,8 @@ void Presenter::Show(const VideoAdapter& video) {
       if (style.flags & kBlink) a |= A_BLINK;
       if (style.flags & kUnderline) a |= A_UNDERLINE;
       if (style.flags & kReverse) a |= A_REVERSE;
-      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : GlyphFor(ch)), L'\0'};
+      const wchar_t glyph[2] = {static_cast<wchar_t>(style.blank ? U' ' : glyphs_.Glyph(ch)),
+                                L'\0'};
       cchar_t cc{};
       setcchar(&cc, glyph, a, style.pair, nullptr);
       mvwadd_wch(stdscr, origin_row_ + row, origin_col_ + col, &cc);

@@ -9,6 +9,7 @@
 #include <cstdint>
 
 #include "platform/terminal/cell_style.h"
+#include "platform/terminal/glyph_set.h"
 #include "platform/video.h"
 
 namespace vp::platform::terminal {
@@ -18,6 +19,8 @@ class Presenter {
   // Chooses the colour depth for the terminal and defines its colour pairs;
   // `colours` is false for a terminal shown without colours.
   void SetUpColours(bool colours);
+  // The glyphs the terminal's character set shows (by default UTF-8's: all).
+  void SetGlyphs(const GlyphSet& glyphs) { glyphs_ = glyphs; }
   // A new session: takes the terminal's size; the cursor's state is unknown.
   void Begin();
   // Follows the terminal's size; true when it changed, and then all must be
@@ -39,6 +42,7 @@ class Presenter {
   void DrawNotice();
   void SetCursor(int state);
 
+  GlyphSet glyphs_;
   ColourDepth depth_ = ColourDepth::kNone;
   int pairs_available_ = 0;
   int rows_ = 0, cols_ = 0;

@@ -6,7 +6,9 @@
 
 #include <signal.h>
 
+#include <cstddef>
 #include <cstdint>
+#include <memory>
 #include <utility>
 #include <vector>
 
@@ -46,13 +48,21 @@ class SignalHandlers {
   // `crash` for the kCrash signals (run once, then the signal's default
   // action is back), `handed` for all others (system calls restart). A
   // signal that ends the session but is ignored now (nohup, a parent that
-  // ignores SIGPIPE) stays ignored: it ends nothing.
+  // ignores SIGPIPE) stays ignored: it ends nothing. The crash handler runs
+  // on an alternate signal stack, since a stack overflow leaves none to run
+  // on: the calling thread's own one if it has one already (a sanitizer's),
+  // else one of ours.
   void Install(Handler handed, Handler crash);
   // Puts back what Install replaced.
   void Restore();
 
+  // The size of the alternate stack given to the crash handler.
+  static size_t AlternateStackSize();
+
  private:
   std::vector<std::pair<int, struct sigaction>> saved_;
+  std::unique_ptr<char[]> alternate_stack_;  // ours, in use while set
+  stack_t saved_stack_{};                    // the thread's before ours
 };
 
 }  // namespace vp::platform::terminal

@@ -27,6 +27,7 @@
 #include "platform/cp866.h"
 #include "platform/terminal/burst_pacer.h"
 #include "platform/terminal/cell_style.h"
+#include "platform/terminal/glyph_set.h"
 #include "platform/terminal/keys.h"
 #include "platform/terminal/mouse_tracker.h"
 #include "platform/terminal/pacing.h"
@@ -133,14 +134,29 @@ void WriteAll(int fd, std::string_view s) {
   }
 }
 
-bool IsUtf8Codeset() {
+// The character set of the locale's LC_CTYPE, as nl_langinfo names it.
+std::string Codeset() {
   const char* codeset = nl_langinfo(CODESET);
-  if (codeset == nullptr) return false;
-  std::string c(codeset);
-  std::transform(c.begin(), c.end(), c.begin(), [](char ch) {
+  return codeset != nullptr ? codeset : "";
+}
+
+std::string Lowered(std::string s) {
+  std::transform(s.begin(), s.end(), s.begin(), [](char ch) {
     return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
   });
+  return s;
+}
+
+bool IsUtf8Codeset() {
+  const std::string c = Lowered(Codeset());
   return c == "utf-8" || c == "utf8";
+}
+
+// ASCII alone: the C and POSIX locales, and what a locale that cannot be
+// loaded leaves.
+bool IsAsciiCodeset() {
+  const std::string c = Lowered(Codeset());
+  return c.empty() || c == "ansi_x3.4-1968" || c == "ascii" || c == "us-ascii" || c == "646";
 }
 
 constexpr std::string_view kAnyMotionOn = "\x1b[?1003h";
@@ -166,25 +182,20 @@ int LastRowShown(const VideoAdapter& video) {
   return 0;
 }
 
-std::string TranscriptText(const ScreenUnit& crt) {
-  std::string out;
-  for (const char ch : crt.transcript()) {
-    if (ch == '\n')
-      out += '\n';
-    else
-      AppendUtf8(out, terminal::GlyphFor(static_cast<uint8_t>(ch)));
-  }
+// The screen unit's own text output in the terminal's character set.
+std::string TranscriptText(const ScreenUnit& crt, const terminal::GlyphSet& glyphs) {
+  std::string out = glyphs.Text(crt.transcript());
   if (!out.empty() && out.back() != '\n') out += '\n';
   return out;
 }
 
 // The crash handler prints the transcript from a copy made here, whenever
 // the transcript has grown (it only grows, by a few lines).
-void KeepTranscriptForCrash(const ScreenUnit& crt) {
+void KeepTranscriptForCrash(const ScreenUnit& crt, const terminal::GlyphSet& glyphs) {
   if (crt.transcript().size() == g_signal_record.transcript_source_length) return;
   g_signal_record.transcript_source_length = crt.transcript().size();
   g_signal_record.transcript_length = 0;
-  const std::string text = TranscriptText(crt);
+  const std::string text = TranscriptText(crt, glyphs);
   if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
   std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
   g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
@@ -297,6 +308,7 @@ struct TerminalMachine::Impl final : private Console,
   terminal::BurstPacer keys;  // the keyboard buffer
   terminal::PasteDecoder paste;
   terminal::Presenter presenter;
+  terminal::GlyphSet glyphs;  // of the terminal's character set
   int paste_start_code = terminal::kPasteStartCode;
   int paste_end_code = terminal::kPasteEndCode;
 
@@ -322,11 +334,24 @@ struct TerminalMachine::Impl final : private Console,
 
 std::string TerminalMachine::Impl::PrepareLocale() {
   setlocale(LC_ALL, "");
-  if (IsUtf8Codeset()) return {};
-  // The Russian texts need UTF-8 output and input; the program's character
-  // handling switches to C.UTF-8 (messages and the rest stay as the user set them).
-  if (setlocale(LC_CTYPE, "C.UTF-8") != nullptr && IsUtf8Codeset()) return {};
-  return "needs a UTF-8 locale and C.UTF-8 is missing: set LANG to a UTF-8 locale";
+  if (IsAsciiCodeset()) {
+    // ASCII cannot show the Russian texts; the program's character handling
+    // switches to C.UTF-8 (messages and the rest stay as the user set them).
+    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !IsUtf8Codeset())
+      return "needs a UTF-8 locale and C.UTF-8 is missing: set LANG to a UTF-8 locale";
+  }
+  if (IsUtf8Codeset()) {
+    glyphs = terminal::GlyphSet();
+  } else {
+    // Another character set (KOI8-R, CP1251, ...) is the terminal's: ncursesw
+    // reads and writes in it, and what of the PC's glyphs it lacks is shown
+    // as near ones. One without the Russian letters cannot show the texts.
+    glyphs = terminal::GlyphSet::ForLocale();
+    if (!glyphs.HasRussianLetters())
+      return "the locale's " + Codeset() + " has no Russian letters: use a UTF-8 locale";
+  }
+  presenter.SetGlyphs(glyphs);
+  return {};
 }
 
 void TerminalMachine::Impl::InstallSignals() {
@@ -829,7 +854,7 @@ void TerminalMachine::Impl::Repaint() {
 void TerminalMachine::Impl::Present() {
   if (!open) return;
   // Where there is no alternate screen, the screen itself shows it.
-  if (alternate_screen) KeepTranscriptForCrash(crt);
+  if (alternate_screen) KeepTranscriptForCrash(crt, glyphs);
   dirty = false;
   if (settings.on_frame) settings.on_frame(video, NowUs());
   presenter.Show(video);
@@ -903,7 +928,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
   // The unit's own text output, seen again on the normal screen (a terminal
   // without an alternate screen shows it already, in the last frame).
-  std::string out = shown_on_screen || background ? std::string() : TranscriptText(crt);
+  std::string out = shown_on_screen || background ? std::string() : TranscriptText(crt, glyphs);
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);

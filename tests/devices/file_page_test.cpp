@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
+#include <unistd.h>
+#include <valgrind/valgrind.h>
 
 #include <filesystem>
 #include <fstream>
@@ -166,6 +168,23 @@ TEST_F(ShowFilePageTest, ReadErrorIsReported) {
   ShowFilePage(w, file, '/', '@', io_error);
   EXPECT_TRUE(io_error);
   EXPECT_EQ(Rows(), (std::vector<std::string>(5, "")));
+}
+
+// A document whose first line runs for more than 2 GiB, a sparse file (the
+// hole reads as zero bytes and takes no disk): the page shows the line's
+// beginning, cut as any long line, and the lines after it.
+TEST_F(ShowFilePageTest, ALineOfGibibytesIsCutAndThePageGoesOnAfterIt) {
+  const off_t line = RUNNING_ON_VALGRIND ? off_t{64} << 20 : (off_t{2} << 30) + 1;
+  const fs::path path = dir_ / "long.doc";
+  std::ofstream(path, std::ios::binary) << kDigits100;
+  ASSERT_EQ(::truncate(path.c_str(), line), 0);
+  std::ofstream(path, std::ios::binary | std::ios::app)
+      << "\r\nsecond\r\n/comment\r\nthird\r\n@\r\nnext page\r\n";
+  ASSERT_EQ(file.Open(path), platform::kDosOk);
+  w.OpenWindow(1, 1, 20, 5, 1, 15);
+  EXPECT_EQ(ShowPage(), (Page{" 0123456789012345678", " second", " third"}));
+  EXPECT_EQ(ShowPage(), Page{" next page"});
+  EXPECT_TRUE(AtEnd());
 }
 
 TEST_F(ShowFilePageTest, CallerChoosesTheMarkers) {

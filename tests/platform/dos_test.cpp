@@ -258,6 +258,14 @@ TEST_F(DosTest, TextLinesEndAtCrLfCrOrLfAndTheFileAt1Ah) {
       // A line of 200 read in two pieces, the buffer's end in its middle.
       {std::string(4000, 'p') + "\n" + std::string(200, 'q') + "\nend",
        {std::string(255, 'p'), std::string(200, 'q'), "end"}},
+      // The rest of a long line is skipped in big reads: a CR LF split by
+      // the first of them (after the first 4 KiB, 1 MiB), an end-of-file
+      // mark and a bare CR inside the skipped part, lines after it that
+      // are served from the big read.
+      {std::string(4095 + (1 << 20), 'x') + "\r\nnext", {std::string(255, 'x'), "next"}},
+      {std::string(300'000, 'x') + "\x1A\r\nafter", {std::string(255, 'x')}},
+      {std::string(300'000, 'x') + "\rb\n" + std::string(100, 'c') + "\r\nd",
+       {std::string(255, 'x'), "b", std::string(100, 'c'), "d"}},
   };
   for (const Case& c : cases) {
     const fs::path p = Touch(root_ / "t.txt", c.bytes);
@@ -300,22 +308,22 @@ TEST_F(DosTest, TextOpenRefusesWhatIsNotARegularFile) {
 }
 
 TEST_F(DosTest, LongReadsCallTheInterruptHookAndItMayEndThem) {
-  // A line of 1 MiB is skipped past its first 255 characters block by
-  // block, with the hook called between blocks.
-  Touch(root_ / "long.txt", std::string(1 << 20, 'x') + "\r\nnext\r\n");
+  // A line of 8 MiB is skipped past its first 255 characters block by
+  // block, with the hook called between blocks: at least once a MiB.
+  Touch(root_ / "long.txt", std::string(8 << 20, 'x') + "\r\nnext\r\n");
   int calls = 0;
   TextFile f;
   ASSERT_EQ(f.Open(root_ / "long.txt", [&] { ++calls; }), kDosOk);
   std::string line;
   EXPECT_EQ(f.ReadLine(line), kDosOk);
   EXPECT_EQ(line, std::string(255, 'x'));
-  EXPECT_GE(calls, (1 << 20) / 4096);
+  EXPECT_GE(calls, 8);
   EXPECT_EQ(f.ReadLine(line), kDosOk);
   EXPECT_EQ(line, "next");
 
   // A hook that throws (a signal that ends the program) stops the read.
   struct Stop {};
-  int left = 10;
+  int left = 5;
   ASSERT_EQ(f.Open(root_ / "long.txt",
                    [&] {
                      if (--left == 0) throw Stop{};

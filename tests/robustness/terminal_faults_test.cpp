@@ -4,6 +4,7 @@
 // recording onto a full disk. On every way out the terminal must be given
 // back as it was (modes, screen, settings) and nothing drawn after that.
 #include <gtest/gtest.h>
+#include <iconv.h>
 #include <pty.h>
 #include <signal.h>
 #include <sys/resource.h>
@@ -12,6 +13,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
 #include <fstream>
 #include <iterator>
 #include <map>
@@ -185,6 +187,76 @@ INSTANTIATE_TEST_SUITE_P(Signals, SignalMidAnimation,
                          ::testing::Values(SignalCase{"Sigterm", SIGTERM},
                                            SignalCase{"Sighup", SIGHUP},
                                            SignalCase{"Crash", SIGSEGV}),
+                         [](const auto& param_info) { return std::string(param_info.param.name); });
+
+// Text in another character set, by the C library's converter.
+std::string Encoded(const std::string& utf8, const char* charset) {
+  iconv_t cd = iconv_open(charset, "UTF-8");
+  if (cd == reinterpret_cast<iconv_t>(-1)) return {};
+  std::string in = utf8, out(4 * utf8.size() + 4, '\0');
+  char* from = in.data();
+  char* to = out.data();
+  size_t left = in.size(), room = out.size();
+  const size_t done = iconv(cd, &from, &left, &to, &room);
+  iconv_close(cd);
+  if (done == static_cast<size_t>(-1)) return {};
+  out.resize(out.size() - room);
+  return out;
+}
+
+struct CharsetCase {
+  const char* name;
+  const char* charset;
+  const char* frame;  // a frame's corner and line as the terminal is to show them, in UTF-8
+};
+
+void PrintTo(const CharsetCase& c, std::ostream* os) { *os << c.name; }
+
+class EightBitLocale : public TerminalFaults, public ::testing::WithParamInterface<CharsetCase> {};
+
+// In a locale of an 8-bit character set the program speaks that set: the
+// Russian texts and the frames go out in it (as ASCII where it has no frame
+// lines), nothing in UTF-8, and Cyrillic typed in it reaches the editor.
+TEST_P(EightBitLocale, TheProgramReadsAndWritesTheLocalesCharacterSet) {
+  const CharsetCase& c = GetParam();
+  const std::string locale = std::string("ru_RU.") + c.charset;
+  const fs::path locales = dir_ / "locales";
+  fs::create_directories(locales);
+  const std::string make = "localedef -i ru_RU -f " + std::string(c.charset) + " '" +
+                           (locales / locale).string() + "' > /dev/null 2>&1";
+  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot build the locale " << locale;
+  const std::string hint = Encoded(std::string(kHintWord), c.charset);
+  const std::string frame = Encoded(c.frame, c.charset);
+  const std::string letter = Encoded("я", c.charset);
+  ASSERT_FALSE(hint.empty() || frame.empty() || letter.empty());
+
+  PtySession::Options o = Options({"--fast"});
+  o.env = {{"LOCPATH", locales.string()}, {"LC_ALL", locale}};
+  PtySession s(o);
+  ASSERT_TRUE(s.ReadUntil(hint, 60000)) << "no main menu in " << c.charset;
+  s.ReadUntilQuiet(200, 5000);
+  EXPECT_NE(s.output().find(frame), std::string::npos) << "no frame " << c.frame;
+  Keys(s, std::string(kRight) + std::string(kRight));
+  Keys(s, "\r");  // РЕДАКТОР
+  const size_t typed_from = s.output().size();
+  Keys(s, letter);
+  EXPECT_NE(s.output().find(letter, typed_from), std::string::npos)
+      << "the letter typed did not show";
+  Keys(s, "\x1b");
+  for (int i = 0; i < 5; ++i) Keys(s, kRight);
+  s.Write("\r");  // ВЫХОД
+  const auto status = s.WaitExit(20000);
+  ASSERT_TRUE(status.has_value());
+  EXPECT_EQ(DescribeStatus(*status), "exit 0");
+  EXPECT_EQ(s.output().find(kHintWord), std::string::npos) << "UTF-8 was written";
+  EXPECT_EQ(s.output().find("═"), std::string::npos) << "UTF-8 was written";
+  EXPECT_EQ(GivenBack(s.output()), "");
+}
+
+INSTANTIATE_TEST_SUITE_P(Charsets, EightBitLocale,
+                         ::testing::Values(CharsetCase{"Koi8r", "KOI8-R", "╔═"},
+                                           CharsetCase{"Iso8859_5", "ISO-8859-5", "+="},
+                                           CharsetCase{"Cp1251", "CP1251", "+="}),
                          [](const auto& param_info) { return std::string(param_info.param.name); });
 
 TEST_F(TerminalFaults, HostileFileNamesNeverReachTheTerminalRaw) {

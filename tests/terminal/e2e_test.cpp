@@ -447,6 +447,77 @@ TEST_F(TerminalEndToEnd, PlainCLocaleStillShowsAndReadsUtf8) {
   Type("я", true, "key 239");
 }
 
+// A locale of the character set built under dir (its name is
+// LANGUAGE.CHARSET, LOCPATH=dir finds it); false when the system cannot
+// build it (no localedef, or no locale sources: Debian's package locales).
+bool MakeLocale(const fs::path& dir, const std::string& language, const std::string& charset) {
+  const std::string name = language + "." + charset;
+  return RunShell("localedef -i " + language + " -f " + charset + " " +
+                  Quote((dir / name).string()) + " 2>&1")
+             .status == 0;
+}
+
+// A terminal whose character set is KOI8-R, emulated by luit between tmux
+// (UTF-8) and the program: the program speaks KOI8-R, the locale's set. The
+// frames and the Russian texts show, Cyrillic typing reads as the PC's
+// codes, the glyphs KOI8-R lacks show as near ones, and the transcript
+// comes back in KOI8-R too.
+TEST_F(TerminalEndToEnd, AKoi8rLocaleIsSpokenInKoi8r) {
+  if (RunShell("command -v luit").status != 0)
+    GTEST_SKIP() << "luit (Debian package x11-utils) is needed to emulate a KOI8-R terminal";
+  const fs::path locales = fs::temp_directory_path() / ("vp-locales-" + std::to_string(getpid()));
+  fs::create_directories(locales);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{locales};
+  if (!MakeLocale(locales, "ru_RU", "KOI8-R")) GTEST_SKIP() << "cannot build a KOI8-R locale";
+  Pane::Options o;
+  o.env = "export LOCPATH=" + locales.string() + " LC_ALL=ru_RU.KOI8-R";
+  o.launcher = "luit -encoding KOI8-R --";
+  Start(o);
+  EXPECT_NE(pane.Screen().find("╔═══"), std::string::npos) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("ожидание"), std::string::npos) << pane.Screen();
+  Type("я", true, "key 239");
+  Type("Ж", true, "key 134");
+  pane.Text("g");
+  ASSERT_TRUE(pane.WaitForText("attributes")) << pane.Screen();
+  // The rows of codes 00h-1Fh and F0h-FFh: the PC's symbols as ASCII, the
+  // letters KOI8-R lacks as near ones; the frames and blocks as themselves.
+  const std::string glyphs = pane.Screen();
+  EXPECT_NE(glyphs.find("oo****·#o#oo***"), std::string::npos) << glyphs;
+  EXPECT_NE(glyphs.find("><|!PS■|^v><L-^v"), std::string::npos) << glyphs;
+  EXPECT_NE(glyphs.find("░▒▓│┤╡╢╖╕╣║╗╝╜╛┐"), std::string::npos) << glyphs;
+  EXPECT_NE(glyphs.find("ЁёЕеIiУу°"), std::string::npos) << glyphs;
+  pane.Text(" ");
+  ASSERT_TRUE(pane.WaitForText("glyphs shown")) << pane.Screen();
+  pane.Text("t");
+  ASSERT_TRUE(pane.WaitForText("text line written")) << pane.Screen();
+  pane.Text("q");
+  ASSERT_TRUE(pane.WaitForText("[exit 0]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find("termprobe: строка текста"), std::string::npos) << pane.Screen();
+}
+
+// A character set without the Russian letters cannot show the program's
+// texts: one line that says what to do, and exit status 2.
+TEST_F(TerminalEndToEnd, ALocaleWithoutRussianLettersIsRefused) {
+  const fs::path locales = fs::temp_directory_path() / ("vp-locales-" + std::to_string(getpid()));
+  fs::create_directories(locales);
+  struct Cleanup {
+    fs::path dir;
+    ~Cleanup() { fs::remove_all(dir); }
+  } cleanup{locales};
+  if (!MakeLocale(locales, "en_US", "ISO-8859-1")) GTEST_SKIP() << "cannot build a Latin-1 locale";
+  Pane::Options o;
+  o.env = "export LOCPATH=" + locales.string() + " LC_ALL=en_US.ISO-8859-1";
+  pane.Start(o);
+  ASSERT_TRUE(pane.WaitForText("[exit 2]")) << pane.Screen();
+  EXPECT_NE(pane.Screen().find(
+                "termprobe: the locale's ISO-8859-1 has no Russian letters: use a UTF-8 locale\n"),
+            std::string::npos)
+      << pane.Screen();
+}
+
 // The hardware cursor is shown where the program put it, and hidden while
 // it is parked below the screen (the window package parks it).
 TEST_F(TerminalEndToEnd, TheCursorIsWhereTheProgramPutIt) {
@@ -645,6 +716,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"HeapOverflow", "", "b", 0, 203, "Runtime error 203: heap overflow."},
                     EndCase{"Exception", "", "x", 0, 70, "termprobe: internal error: the probe"},
                     EndCase{"Crash", "", "k", 0, 128 + SIGSEGV, ""},
+                    // The handler has no stack left but the alternate one.
+                    EndCase{"StackOverflow", "", "o", 0, 128 + SIGSEGV, ""},
                     // The message goes on past the pane's 80 columns.
                     EndCase{"SecondMachine", "", "n", 0, 70,
                             "termprobe: internal error: TerminalMachine::Run: another terminal"},

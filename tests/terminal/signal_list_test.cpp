@@ -82,6 +82,8 @@ TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack
   signal(SIGUSR2, SIG_DFL);
   struct sigaction segv_before {};  // a sanitizer's own, or the default
   sigaction(SIGSEGV, nullptr, &segv_before);
+  stack_t stack_before{};
+  ASSERT_EQ(sigaltstack(nullptr, &stack_before), 0);
   {
     SignalHandlers handlers;
     handlers.Install(Mark, Mark);
@@ -93,12 +95,27 @@ TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack
     sigaction(SIGSEGV, nullptr, &now);
     EXPECT_EQ(now.sa_handler, &Mark);
     EXPECT_NE(now.sa_flags & static_cast<int>(SA_RESETHAND), 0);
+    // A stack overflow leaves no stack to run the handler on but the
+    // alternate one.
+    EXPECT_NE(now.sa_flags & static_cast<int>(SA_ONSTACK), 0);
+    stack_t alternate{};
+    ASSERT_EQ(sigaltstack(nullptr, &alternate), 0);
+    EXPECT_EQ(alternate.ss_flags & SS_DISABLE, 0);
+    if (stack_before.ss_flags & SS_DISABLE) {
+      EXPECT_GE(alternate.ss_size, SignalHandlers::AlternateStackSize());
+    } else {
+      EXPECT_EQ(alternate.ss_sp, stack_before.ss_sp);  // the thread's own is kept
+    }
   }  // restored by the destructor
   struct sigaction now {};
   sigaction(SIGUSR2, nullptr, &now);
   EXPECT_EQ(now.sa_handler, SIG_DFL);
   sigaction(SIGSEGV, nullptr, &now);
   EXPECT_EQ(now.sa_handler, segv_before.sa_handler);
+  stack_t stack_after{};
+  ASSERT_EQ(sigaltstack(nullptr, &stack_after), 0);
+  EXPECT_EQ(stack_after.ss_flags, stack_before.ss_flags);
+  EXPECT_EQ(stack_after.ss_sp, stack_before.ss_sp);
   signal(SIGUSR1, SIG_DFL);
 }
 

@@ -1,6 +1,8 @@
 // Direct video output: clipping at the text window, addressing, both video
 // segments, retrace-synchronised stores; the snapshot stack.
 #include <string_view>
+#include <tuple>
+#include <vector>
 
 #include "windows_fixture.h"
 
@@ -152,6 +154,93 @@ TEST_F(WindowsTest, WindowSaveSizeIsTheTextWindowsBytes) {
   for (const SizeCase& c : cases) {
     m.crt().Window(c.x1, c.y1, c.x2, c.y2);
     EXPECT_EQ(w.WindowSaveSize(), c.bytes);
+  }
+}
+
+// Counts the writes the video observer hears of and the cells that landed.
+class WriteTally final : public platform::VideoObserver {
+ public:
+  void OnVideoWrite(platform::VideoWrite, unsigned cells) override {
+    ++writes;
+    landed += cells;
+  }
+  void OnVideoWrites(platform::VideoWrite, unsigned n, unsigned cells) override {
+    writes += n;
+    landed += cells;
+  }
+  unsigned long writes = 0, landed = 0;
+};
+
+struct CellLineCase {
+  const char* name;
+  uint8_t x1, y1, x2, y2;  // the text window
+  int col, row, dx, dy;
+  unsigned count;
+  int cells_step;  // 0, 1 or -1 (then the cells are read from the last one back)
+};
+
+// The one-pass store (snow checking off) puts every cell where the checked
+// path, one VideoWriteChars per cell, puts it, and nothing anywhere else:
+// positions are 8-bit, so a line that runs past 255 wraps round to 0 and
+// goes on from the window's near edge, never on into the next rows.
+TEST_F(WindowsTest, CellLineStoresWhatTheCheckedPathStores) {
+  const CellLineCase cases[] = {
+      {"row of one cell", 1, 1, 80, 25, 1, 3, 1, 0, 80, 0},
+      {"row of a buffer", 1, 1, 80, 25, 5, 4, 1, 0, 60, 1},
+      {"row leftwards from a buffer's end", 1, 1, 80, 25, 70, 9, -1, 0, 50, -1},
+      {"row leftwards of one cell", 1, 1, 80, 25, 80, 25, -1, 0, 80, 0},
+      {"column down", 1, 1, 80, 25, 7, 1, 0, 1, 25, 1},
+      {"column up", 1, 1, 80, 25, 7, 25, 0, -1, 25, 0},
+      {"diagonal", 1, 1, 80, 25, 1, 1, 3, 1, 25, 1},
+      {"standing still", 1, 1, 80, 25, 9, 9, 0, 0, 4, 1},
+      {"one cell", 1, 1, 80, 25, 80, 25, 1, 0, 1, 0},
+      {"cut at the right edge", 1, 1, 80, 25, 75, 2, 1, 0, 20, 1},
+      {"starting left of the window", 1, 1, 80, 25, 0, 2, 1, 0, 20, 1},
+      {"right past 255 back into the row", 1, 1, 80, 25, 80, 1, 1, 0, 178, 0},
+      {"right past 255, a buffer", 1, 1, 80, 25, 80, 12, 1, 0, 178, 1},
+      {"left below 0 back into the row", 1, 1, 80, 25, 2, 10, -1, 0, 180, 0},
+      {"left below 0, a buffer's end", 1, 1, 80, 25, 2, 10, -1, 0, 180, -1},
+      {"down past 255 back to the top", 1, 1, 80, 25, 40, 25, 0, 1, 234, 1},
+      {"up below 0 back to the bottom", 1, 1, 80, 25, 40, 2, 0, -1, 234, 0},
+      {"diagonal wrapping both ways", 1, 1, 80, 25, 80, 25, 1, 1, 258, 1},
+      {"wide steps over the window and round", 1, 1, 80, 25, 10, 5, 128, 0, 3, 1},
+      {"small window, row wrapping", 10, 5, 19, 7, 10, 2, 1, 0, 248, 1},
+      {"small window, column wrapping", 10, 5, 19, 7, 4, 3, 0, 1, 255, 0},
+      {"small window, inside", 10, 5, 19, 7, 1, 1, 1, 1, 3, 1},
+  };
+  std::vector<Cell> cells(300);
+  for (size_t i = 0; i < cells.size(); ++i)
+    cells[i] = Cell{static_cast<uint8_t>('!' + i % 90), static_cast<uint8_t>(1 + i % 127)};
+  for (const CellLineCase& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Cell* from = c.cells_step < 0 ? &cells[c.count - 1] : cells.data();
+    auto run = [&](uint8_t snow) {
+      platform::HeadlessMachine pc;
+      Vendaris v(pc.platform());
+      uint8_t* memory = pc.video().Active();
+      for (int i = 0; i < platform::VideoAdapter::kSegmentBytes; ++i)
+        memory[i] = static_cast<uint8_t>(i * 7);
+      pc.crt().check_snow = snow;
+      pc.crt().Window(c.x1, c.y1, c.x2, c.y2);
+      WriteTally tally;
+      pc.video().SetObserver(&tally);
+      v.VideoWriteCellLine(c.col, c.row, c.dx, c.dy, c.count, from, c.cells_step);
+      pc.video().SetObserver(nullptr);
+      return std::make_tuple(
+          std::vector<uint8_t>(memory, memory + platform::VideoAdapter::kSegmentBytes),
+          tally.writes, tally.landed);
+    };
+    const auto [checked_memory, checked_writes, checked_landed] = run(1);
+    const auto [fast_memory, fast_writes, fast_landed] = run(0);
+    EXPECT_EQ(checked_writes, c.count);
+    EXPECT_EQ(fast_writes, checked_writes);
+    EXPECT_EQ(fast_landed, checked_landed);
+    size_t differ = 0, first = 0;
+    for (size_t i = 0; i < fast_memory.size(); ++i)
+      if (fast_memory[i] != checked_memory[i] && differ++ == 0) first = i;
+    EXPECT_EQ(differ, 0u) << "first different byte at offset " << first << " (cell "
+                          << first / 2 % testing_support::kCols + 1 << ", "
+                          << first / 2 / testing_support::kCols + 1 << ")";
   }
 }
 

@@ -13,11 +13,13 @@
 //   b  exhaust the heap (std::bad_alloc)
 //   x  an exception nothing expects
 //   k  a crash (SIGSEGV)
+//   o  a stack overflow (endless recursion)
 //   q  end through the DOS exit with the code of --exit
 //
 // Options: --fast, --mono, --exit CODE, --pid-file PATH (the process id is
 // written there once the terminal is set up).
 #include <signal.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
@@ -48,6 +50,17 @@ class ReadyPrinter final : public vp::platform::PrinterBios {
   uint8_t Status(uint8_t) override { return 144; }
   uint8_t Print(uint8_t, uint8_t) override { return 144; }
 };
+
+// Goes deeper until the stack runs out: the depth asked for is far more than
+// any stack holds. Every frame's buffer is written and read after the call
+// returns, so no frame can be left out.
+[[gnu::noinline]] int Deeper(const volatile char* above, unsigned depth) {
+  volatile char frame[1024];
+  frame[0] = static_cast<char>(depth);
+  frame[sizeof frame - 1] = above != nullptr ? above[0] : 0;
+  if (depth == 0) return frame[0];
+  return Deeper(frame, depth - 1) + frame[sizeof frame - 1];
+}
 
 class Probe {
  public:
@@ -137,6 +150,18 @@ class Probe {
       case 'k':
         raise(SIGSEGV);
         break;
+      case 'o': {
+        // Under a shell without a stack limit the recursion would take the
+        // memory instead: a limit of 8 MiB, the usual one, first.
+        constexpr rlim_t kStack = 8 << 20;
+        rlimit limit{};
+        if (getrlimit(RLIMIT_STACK, &limit) == 0 && limit.rlim_cur > kStack) {
+          limit.rlim_cur = kStack;
+          setrlimit(RLIMIT_STACK, &limit);
+        }
+        Log("deepest " + std::to_string(Deeper(nullptr, ~0U)));
+        break;
+      }
       case 'n': {
         // A second machine while this one runs: refused.
         vp::platform::TerminalMachine second;
