@@ -41,10 +41,13 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 # ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
 # with its run-time libraries for the fuzzers, libpng and giflib for the
 # pictures of the screen (make pictures; the packages and vpdemo do not use
-# them), pkg-config for the install test, and dpkg-dev and man-db for the
-# Debian packages and their check.
+# them), pkg-config for the install test, dpkg-dev and man-db for the
+# Debian packages and their check, and for the tests of 8-bit locales the
+# locale sources (locales, for localedef) and luit (x11-utils), which turns a
+# tmux pane into a KOI8-R terminal.
 PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db
+            clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db \
+            locales x11-utils
 # The web page: Emscripten (with the node modules its em++ loads), and for its
 # tests Chromium, Python's websockets (the DevTools protocol) and the font the
 # HTML export of a screen is drawn in.
