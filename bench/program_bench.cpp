@@ -137,11 +137,13 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
   Answer(s, "\x1b", 700);  // back to the main menu, ЛИНИИ highlighted
   Answer(s, kLeft, 300);
   Answer(s, kLeft, 300);  // ВЫХОД
+  // The program's own high mark. The rusage of the ended child is no
+  // measure: it also counts the pages of this process that the child shared
+  // between its fork and its exec.
   f.peak_rss_kb = s.StatusKb("VmHWM").value_or(0);
   s.Write("\r");
   if (const auto st = s.WaitExit(30000)) {
     f.exit = robustness::DescribeStatus(*st);
-    f.peak_rss_kb = std::max(f.peak_rss_kb, s.usage().ru_maxrss);
   } else {
     f.exit = "did not end within 30 s";
   }
