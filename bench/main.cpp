@@ -2,6 +2,7 @@
 // program through a pseudo-terminal, printed as one table.
 //
 //   vp_bench [--core-only] [Google Benchmark options]
+//   vp_bench --list-folder FOLDER ENTRIES   (the file list's memory run, for itself)
 //
 // The program measured is VP_DEMO when set, else build-release/vpdemo of the
 // source tree, the release preset's (make bench builds it first).
@@ -15,6 +16,7 @@
 #include <string>
 #include <vector>
 
+#include "bench/files_bench.h"
 #include "bench/program_bench.h"
 #include "bench/table.h"
 #include "pty_session.h"
@@ -59,6 +61,8 @@ class Collector : public benchmark::BenchmarkReporter {
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--list-folder") == 0)
+    return vp::bench::ListFolderForMemory(argv[2], std::atoi(argv[3]));
   bool core_only = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -74,6 +78,18 @@ int main(int argc, char** argv) {
   Collector collector;
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
+
+  std::optional<vp::bench::FileListFigures> files;
+  std::string files_note;
+  if (core_only) {
+    files_note = "not measured (--core-only)";
+  } else {
+    try {
+      files = vp::bench::MeasureFileList(std::filesystem::read_symlink("/proc/self/exe"));
+    } catch (const std::exception& e) {
+      files_note = std::string("not measured: ") + e.what();
+    }
+  }
 
   std::optional<vp::bench::ProgramFigures> program;
   std::string note;
@@ -92,6 +108,6 @@ int main(int argc, char** argv) {
       }
     }
   }
-  vp::bench::PrintTable(collector.figures, program, note);
+  vp::bench::PrintTable(collector.figures, files, files_note, program, note);
   return program || core_only ? 0 : 1;
 }

@@ -82,7 +82,8 @@ std::string CoreGoalText(const CoreFigure& f, double floor) {
 
 }  // namespace
 
-void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
+void PrintTable(const std::vector<CoreFigure>& core, const std::optional<FileListFigures>& files,
+                const std::string& files_note, const std::optional<ProgramFigures>& program,
                 const std::string& program_note) {
   double floor = 0;
   for (const auto& f : core)
@@ -100,6 +101,24 @@ void PrintTable(const std::vector<CoreFigure>& core, const std::optional<Program
   }
   std::printf("floor: %s, measured in the same run (%s).\n", kFloorName,
               floor > 0 ? Time(floor).c_str() : "not measured");
+
+  std::printf("\n");
+  if (!files) {
+    std::printf("file list: %s\n", files_note.c_str());
+  } else {
+    Row4("file list (ФАЙЛЫ's directory read)", "measured", "median", "goal (ratio to it)");
+    Rule4();
+    for (const FileListTime& t : files->times)
+      Row4(Number(t.files, "%.0f files, best of ") + std::to_string(t.runs),
+           Number(t.best_ms, "%.2f ms"), Number(t.median_ms, "%.2f ms"),
+           t.files == 100000 ? Goal(t.best_ms, kFileListGoalMs, "at most %.0f ms") : "");
+    const long over = files->peak_kb_full - files->peak_kb_empty;
+    Row4(Number(files->files_for_memory, "peak memory, %.0f files, over an empty folder"),
+         Number(static_cast<double>(over) / 1024.0, "%.2f MiB"),
+         Number(static_cast<double>(files->peak_kb_empty) / 1024.0, "empty folder: %.1f MiB"),
+         Goal(static_cast<double>(over) / 1024.0,
+              static_cast<double>(kFileListMemoryGoalKb) / 1024.0, "at most %.0f MiB"));
+  }
 
   std::printf("\n");
   if (!program) {

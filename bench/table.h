@@ -2,8 +2,10 @@
 #pragma once
 
 #include <optional>
+
 #include <string>
 #include <vector>
+#include "bench/files_bench.h"
 
 namespace vp::bench {
 
@@ -46,7 +48,8 @@ struct ProgramFigures {
   std::string exit;  // how the program ended
 };
 
-void PrintTable(const std::vector<CoreFigure>& core, const std::optional<ProgramFigures>& program,
+void PrintTable(const std::vector<CoreFigure>& core, const std::optional<FileListFigures>& files,
+                const std::string& files_note, const std::optional<ProgramFigures>& program,
                 const std::string& program_note);
 
 }  // namespace vp::bench
