@@ -64,8 +64,10 @@ void DemoProgram::FilesCommand() {
 std::vector<DirectoryEntry> ListDirectory(platform::Dos& dos, const std::string& pattern) {
   std::vector<DirectoryEntry> entries;
   platform::SearchRec rec;
+  // A 201st match is looked up but not kept: the search holds no more names
+  // than that, however large the directory.
+  rec.batch = kMaxDirectoryEntries + 1;
   int error = dos.FindFirst(pattern, kFileListAttr, rec);
-  // A 201st match is looked up but not kept.
   while (error == platform::kDosOk && entries.size() < kMaxDirectoryEntries) {
     entries.push_back({rec.attr, rec.size, rec.name});
     error = dos.FindNext(rec);

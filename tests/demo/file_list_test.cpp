@@ -108,13 +108,19 @@ std::vector<DirectoryEntry> List(platform::Dos& dos) {
 TEST(FileList, ShowsWhatThePlainModelShows) {
   // The first 200 end among the last names (after n999), at the very end
   // (182 and 183 make 200 and 201 in all), and among the odd n19x entries.
+  // Each folder is read with the entries' types from the directory and as
+  // on a file system that gives none.
   for (const int plain : {0, 30, 174, 182, 183, 192, 196, 300}) {
     TempFolder folder;
     MakeOddFolder(folder.path(), plain);
-    platform::Dos dos;
     const auto want = ModelEntries(folder.path(), ModelNames(folder.path()));
-    EXPECT_EQ(Texts(List(dos)), Texts(want)) << plain << " numbered files";
     EXPECT_EQ(want.size(), std::min<size_t>(static_cast<size_t>(plain) + 18, 200));
+    for (const bool types_unknown : {false, true}) {
+      platform::Dos dos;
+      dos.SetEntryTypesUnknown(types_unknown);
+      EXPECT_EQ(Texts(List(dos)), Texts(want))
+          << plain << " numbered files, types unknown " << types_unknown;
+    }
   }
 }
 
