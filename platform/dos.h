@@ -151,8 +151,9 @@ class Dos {
   // record's name is DosName() of the native name, its size 64-bit. The
   // pattern is taken whole, however long; its directory part is resolved by
   // NativePath, so the lossy CP866 form of the current directory finds the
-  // real one. Returns kDosOk or an error (no match is kDosNoMoreFiles, a
-  // missing directory kDosPathNotFound).
+  // real one. A record's size and attributes are looked up when it is handed
+  // out, and an entry gone by then is passed over. Returns kDosOk or an error
+  // (no match is kDosNoMoreFiles, a missing directory kDosPathNotFound).
   virtual int FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec);
   virtual int FindNext(SearchRec& rec);
   // Ends the program with an exit code (throws ProgramExit).
