@@ -1,11 +1,13 @@
 // The file list of the ФАЙЛЫ command reads the current folder through the DOS
 // directory search and keeps its first 200 entries. Measured here on folders
 // of 20,000 and 100,000 empty files: the time of the read (the best of a few
-// runs, in this process, the folder's entries in the kernel's caches) and the
+// runs, in this process, the folder's entries in the kernel's caches; a plain
+// readdir loop over the folder beside each, the kernel's share) and the
 // peak resident memory of a child process that reads the folder and ends,
 // against the same child reading an empty folder.
 #include "bench/files_bench.h"
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -71,22 +73,42 @@ auto InFolder(const fs::path& folder, Fn fn) {
   return fn();
 }
 
+double MsBetween(std::chrono::steady_clock::time_point t0,
+                 std::chrono::steady_clock::time_point t1) {
+  return std::chrono::duration<double, std::milli>(t1 - t0).count();
+}
+
+// Every entry of the current folder read and counted, nothing more.
+long ReadAlone() {
+  DIR* d = ::opendir(".");
+  if (d == nullptr) throw std::runtime_error("cannot read the folder");
+  long n = 0;
+  while (::readdir(d) != nullptr) ++n;
+  ::closedir(d);
+  return n;
+}
+
 FileListTime Time(const Folder& folder, int files, int runs) {
   std::vector<double> ms;
+  double readdir_best = 0;
   InFolder(folder.path, [&] {
     platform::Dos dos;
     for (int r = 0; r < runs; ++r) {
       const auto t0 = std::chrono::steady_clock::now();
-      const auto entries = List(dos);
+      if (ReadAlone() != files + 2) throw std::runtime_error("the folder lost files");
       const auto t1 = std::chrono::steady_clock::now();
+      const auto entries = List(dos);
+      const auto t2 = std::chrono::steady_clock::now();
       if (entries.size() != static_cast<size_t>(std::min(files, demo::kMaxDirectoryEntries)))
         throw std::runtime_error("the file list did not keep its entries");
-      ms.push_back(std::chrono::duration<double, std::milli>(t1 - t0).count());
+      const double alone = MsBetween(t0, t1);
+      readdir_best = r == 0 ? alone : std::min(readdir_best, alone);
+      ms.push_back(MsBetween(t1, t2));
     }
     return 0;
   });
   std::sort(ms.begin(), ms.end());
-  return {files, ms.front(), ms[ms.size() / 2], runs};
+  return {files, ms.front(), ms[ms.size() / 2], readdir_best, runs};
 }
 
 // The peak resident memory (kB) of `self` reading the folder in a child of
@@ -150,7 +172,7 @@ FileListFigures MeasureFileList(const fs::path& self) {
   FileListFigures f;
   {
     const Folder folder(20000);
-    f.times.push_back(Time(folder, 20000, 7));
+    f.times.push_back(Time(folder, 20000, 11));
   }
   {
     const Folder empty(0);
@@ -158,7 +180,7 @@ FileListFigures MeasureFileList(const fs::path& self) {
   }
   f.files_for_memory = 100000;
   const Folder folder(f.files_for_memory);
-  f.times.push_back(Time(folder, f.files_for_memory, 5));
+  f.times.push_back(Time(folder, f.files_for_memory, 21));
   f.peak_kb_full = PeakKb(self, folder.path, f.files_for_memory);
   return f;
 }

@@ -16,6 +16,9 @@ struct FileListTime {
   int files = 0;
   double best_ms = 0;    // the best of the runs
   double median_ms = 0;  // their median
+  // The best of the same runs' plain readdir loops over the folder, each
+  // just before the list's read: what the kernel's part of it costs here.
+  double readdir_best_ms = 0;
   int runs = 0;
 };
 
