@@ -11,6 +11,7 @@
 #include <cstdint>
 #include <cstring>
 #include <memory>
+#include <new>
 #include <system_error>
 
 #include "platform/cp866.h"
@@ -36,12 +37,16 @@ constexpr unsigned kEntriesBetweenInterrupts = 256;
 // file system gives none. The C library reads the directory because
 // std::filesystem's directory iterator ends the process (std::terminate)
 // when the heap runs out while it steps; here a std::bad_alloc reaches the
-// caller. False when the directory cannot be opened or read. interrupt, when
+// caller, as it does when the heap has no room for the C library's buffer
+// of the directory. False when the directory cannot be opened or read. interrupt, when
 // set, is called every kEntriesBetweenInterrupts entries.
 template <typename Fn>
 bool ForEachName(const fs::path& dir, const InterruptHook& interrupt, Fn fn) {
   DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
+  if (d == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // the heap has no room for its buffer
+    return false;
+  }
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
   for (unsigned count = 1;; ++count) {
     if (interrupt && count % kEntriesBetweenInterrupts == 0) interrupt();
