@@ -38,8 +38,8 @@ constexpr unsigned kEntriesBetweenInterrupts = 256;
 // std::filesystem's directory iterator ends the process (std::terminate)
 // when the heap runs out while it steps; here a std::bad_alloc reaches the
 // caller, as it does when the heap has no room for the C library's buffer
-// of the directory. False when the directory cannot be opened or read. interrupt, when
-// set, is called every kEntriesBetweenInterrupts entries.
+// of the directory. False when the directory cannot be opened or read.
+// interrupt, when set, is called every kEntriesBetweenInterrupts entries.
 template <typename Fn>
 bool ForEachName(const fs::path& dir, const InterruptHook& interrupt, Fn fn) {
   DIR* d = ::opendir(dir.c_str());
