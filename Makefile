@@ -6,7 +6,8 @@
 #   make asan        build and test with the address and undefined-behaviour sanitizers (build-asan/)
 #   make valgrind    run the test programs under valgrind
 #   make bench       build the benchmarks optimised (build-bench/) and run them on the
-#                    release build's vpdemo (the release preset, build-release/)
+#                    release build's vpdemo (the release preset, build-release/); fails
+#                    when a goal is missed
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
 #   make package     Debian packages of a shared release build (build-package/*.deb)
@@ -85,11 +86,14 @@ dir_fuzz := build-fuzz
 dir_web := build-web
 dir_package := build-package
 
-# configure PRESET: runs CMake's configure step when the preset's build folder
-# is new, was left unconfigured or has the other warning setting.
+# configure PRESET [SETTING]: runs CMake's configure step when the preset's
+# build folder is new, was left unconfigured, has the other warning setting
+# or lacks the cache line SETTING (one the preset gained since the folder
+# was configured).
 define configure
 	@{ [ -f $(dir_$(1))/Makefile ] && \
-	   grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt; } 2>/dev/null || \
+	   grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt \
+	   $(if $(2),&& grep -qx '$(2)' $(dir_$(1))/CMakeCache.txt); } 2>/dev/null || \
 	  cmake --preset $(1) -DVP_WERROR=$(WERROR)
 endef
 
@@ -133,7 +137,7 @@ bench: deps
 	@[ -f bench/CMakeLists.txt ] || { echo "make bench: bench/ has no benchmarks yet" >&2; exit 1; }
 	$(call configure,release)
 	[ ! -f demo/app/main.cpp ] || cmake --build --preset release -j $(JOBS) --target vpdemo
-	$(call configure,bench)
+	$(call configure,bench,VP_BUILD_TERMINAL:BOOL=ON)
 	cmake --build --preset bench -j $(JOBS)
 	@progs=$$(find build-bench/bench -maxdepth 1 -type f -executable 2>/dev/null | sort); \
 	[ -n "$$progs" ] || { echo "make bench: bench/ builds no benchmark program" >&2; exit 1; }; \
@@ -215,4 +219,4 @@ clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package) $(dir_web)
 
 help:
-	@sed -n '3,18s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,19s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -143,28 +143,45 @@ void MenuHighlightMoves(benchmark::State& state) {
   state.counters["rounds"] = kMoves + 1;
 }
 
-// A documentation file of many 13-line pages.
+// A documentation file of many pages of 13 lines, each with a comment line
+// that is not shown. No page ends in a page break: the viewer's window holds
+// 13 lines, and a break read after a full window would end the next call's
+// page at once, an empty page.
+constexpr int kPageLines = 13;
+
 std::filesystem::path PageFile() {
   const auto path = std::filesystem::temp_directory_path() /
                     ("vp-bench-pages-" + std::to_string(::getpid()) + ".txt");
   std::ofstream out(path, std::ios::binary);
   for (int page = 0; page < 2000; ++page) {
     out << "/ a comment line, never shown\r\n";
-    for (int line = 1; line <= 13; ++line)
+    for (int line = 1; line <= kPageLines; ++line)
       out << "Line " << line << " of page " << page
           << ": the quick brown fox jumps over the lazy dog again\r\n";
-    out << "@\r\n";
   }
   return path;
+}
+
+// True when the text window shows a whole page: its last line has text.
+bool WholePage(Vendaris& w) {
+  const WindowRecord* win = w.current();
+  const size_t last_row = win->height - size_t{1};
+  return win->content[last_row * win->width + 1].ch == 'L';
 }
 
 void FilePage13(benchmark::State& state) {
   const auto path = PageFile();
   Desk d;
-  d.w.OpenWindow(4, 9, 76, 22, 4, 15);  // 73 x 14: the viewer's text window
+  d.w.OpenWindow(4, 9, 76, 22, 4, 15);  // 73 x 14: the viewer's text window, 13 lines
   platform::TextFile file;
-  file.Open(path);
   bool io_error = false;
+  // Every page the first pages of the file give is a whole one.
+  file.Open(path);
+  for (int page = 0; page < 10; ++page) {
+    ShowFilePage(d.w, file, '/', '@', io_error);
+    if (!WholePage(d.w)) state.SkipWithError("a page of the file is not 13 lines");
+  }
+  file.Open(path);
   for (auto _ : state) {
     int error = 0;
     if (file.Eof(error)) {
@@ -174,6 +191,7 @@ void FilePage13(benchmark::State& state) {
     }
     ShowFilePage(d.w, file, '/', '@', io_error);
   }
+  if (!WholePage(d.w)) state.SkipWithError("the last page was not 13 lines");
   file.Close();
   std::filesystem::remove(path);
   if (io_error) state.SkipWithError("read error");
@@ -260,7 +278,7 @@ void RegisterCoreBenchmarks() {
   benchmark::RegisterBenchmark("ImplodeWindow, 80x25", ImplodeFull);
   benchmark::RegisterBenchmark("DrawVerticalLine, 25 cells over 10 lines", VerticalLineAcross);
   benchmark::RegisterBenchmark("MenuSelect, one highlight move", MenuHighlightMoves);
-  benchmark::RegisterBenchmark("ShowFilePage, 13 lines", FilePage13);
+  benchmark::RegisterBenchmark("ShowFilePage, a page of 13 lines", FilePage13);
   benchmark::RegisterBenchmark("ShowFilePage after a 2 GiB line", FilePageAfterLongLine)
       ->Unit(benchmark::kMillisecond);
   benchmark::RegisterBenchmark("reading that file, 1 MiB reads", ReadLongLineFile)

@@ -1,7 +1,11 @@
-// vp_bench: the core benchmarks on the headless machine, then the real
-// program through a pseudo-terminal, printed as one table.
+// vp_bench: the core benchmarks on the headless machine, the file list's
+// directory read, frames presented to a terminal against ncurses panels, and
+// the real program through a pseudo-terminal, printed as one table. The exit
+// status is 0 only when every goal is met (--core-only: every goal of the
+// core figures), 1 otherwise.
 //
 //   vp_bench [--core-only] [Google Benchmark options]
+//   vp_bench --list-folder FOLDER ENTRIES   (the file list's memory run, for itself)
 //
 // The program measured is VP_DEMO when set, else build-release/vpdemo of the
 // source tree, the release preset's (make bench builds it first).
@@ -12,9 +16,12 @@
 #include <cstring>
 #include <exception>
 #include <filesystem>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "bench/files_bench.h"
+#include "bench/frame_bench.h"
 #include "bench/program_bench.h"
 #include "bench/table.h"
 #include "pty_session.h"
@@ -56,9 +63,28 @@ class Collector : public benchmark::BenchmarkReporter {
   std::vector<vp::bench::CoreFigure> figures;
 };
 
+// Measures one part of the table unless skipped; a failure becomes its note.
+template <typename T, typename Fn>
+vp::bench::Part<T> Measure(bool skip, Fn fn) {
+  vp::bench::Part<T> part;
+  if (skip) {
+    part.skipped = true;
+    part.note = "not measured (--core-only)";
+    return part;
+  }
+  try {
+    part.figures = fn();
+  } catch (const std::exception& e) {
+    part.note = std::string("not measured: ") + e.what();
+  }
+  return part;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  if (argc == 4 && std::strcmp(argv[1], "--list-folder") == 0)
+    return vp::bench::ListFolderForMemory(argv[2], std::atoi(argv[3]));
   bool core_only = false;
   std::vector<char*> args;
   for (int i = 0; i < argc; ++i) {
@@ -75,23 +101,18 @@ int main(int argc, char** argv) {
   benchmark::RunSpecifiedBenchmarks(&collector);
   benchmark::Shutdown();
 
-  std::optional<vp::bench::ProgramFigures> program;
-  std::string note;
-  if (core_only) {
-    note = "not measured (--core-only)";
-  } else {
+  vp::bench::Results results;
+  results.core = collector.figures;
+  results.files = Measure<vp::bench::FileListFigures>(core_only, [] {
+    return vp::bench::MeasureFileList(std::filesystem::read_symlink("/proc/self/exe"));
+  });
+  results.frames = Measure<std::vector<vp::bench::FramePair>>(
+      core_only, [] { return vp::bench::MeasureFrames(); });
+  results.program = Measure<vp::bench::ProgramFigures>(core_only, [] {
     const std::filesystem::path source = VP_SOURCE_DIR;
     const auto vpdemo = vp::robustness::FindVpdemo(source / "build-release");
-    if (vpdemo.empty()) {
-      note = "not measured: no build-release/vpdemo (make bench builds it)";
-    } else {
-      try {
-        program = vp::bench::MeasureProgram(vpdemo, source / "demo" / "docs");
-      } catch (const std::exception& e) {
-        note = std::string("not measured: ") + e.what();
-      }
-    }
-  }
-  vp::bench::PrintTable(collector.figures, program, note);
-  return program || core_only ? 0 : 1;
+    if (vpdemo.empty()) throw std::runtime_error("no build-release/vpdemo (make bench builds it)");
+    return vp::bench::MeasureProgram(vpdemo, source / "demo" / "docs");
+  });
+  return vp::bench::PrintTable(results) == 0 ? 0 : 1;
 }

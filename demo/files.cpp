@@ -17,10 +17,6 @@ using namespace vp::keys;
 
 namespace {
 
-// Read-only, hidden, system, volume label and archive: every file, no
-// subdirectories.
-constexpr uint8_t kSearchAttr = 47;
-
 constexpr size_t kNameField = 13;
 constexpr size_t kItemWidth = 33;
 constexpr std::string_view kSizeLabel = " size > ";
@@ -65,16 +61,22 @@ void DemoProgram::FilesCommand() {
   ShowFileList();
 }
 
-void DemoProgram::ReadDirectory() {
-  directory_.clear();
-  const std::string pattern = directory_string_ + mask_string_;
+std::vector<DirectoryEntry> ListDirectory(platform::Dos& dos, const std::string& pattern) {
+  std::vector<DirectoryEntry> entries;
   platform::SearchRec rec;
-  int error = pc_.dos.FindFirst(pattern, kSearchAttr, rec);
-  // A 201st match is looked up but not kept.
-  while (error == platform::kDosOk && directory_.size() < kMaxDirectoryEntries) {
-    directory_.push_back({rec.attr, rec.size, rec.name});
-    error = pc_.dos.FindNext(rec);
+  // A 201st match is looked up but not kept: the search holds no more names
+  // than that, however large the directory.
+  rec.batch = kMaxDirectoryEntries + 1;
+  int error = dos.FindFirst(pattern, kFileListAttr, rec);
+  while (error == platform::kDosOk && entries.size() < kMaxDirectoryEntries) {
+    entries.push_back({rec.attr, rec.size, rec.name});
+    error = dos.FindNext(rec);
   }
+  return entries;
+}
+
+void DemoProgram::ReadDirectory() {
+  directory_ = ListDirectory(pc_.dos, directory_string_ + mask_string_);
 }
 
 void DemoProgram::ShowFileList() {

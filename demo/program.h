@@ -44,6 +44,15 @@ struct DirectoryEntry {
   std::string name;  // CP866, at most 12 characters
 };
 
+// The search attributes of the file list: read-only, hidden, system, volume
+// label and archive; every file, no subdirectories.
+inline constexpr uint8_t kFileListAttr = 47;
+
+// The entries the file list shows for a search pattern (a directory and a
+// mask): the first kMaxDirectoryEntries matches of the directory search, in
+// its order. A match after them is looked up but not kept.
+std::vector<DirectoryEntry> ListDirectory(platform::Dos& dos, const std::string& pattern);
+
 // The state of one run of the line drawing command, shared by its style menu
 // and its number prompts.
 struct LinesState {

@@ -8,6 +8,7 @@
 #include <algorithm>
 #include <array>
 #include <cerrno>
+#include <cstdint>
 #include <cstring>
 #include <memory>
 #include <new>
@@ -31,26 +32,53 @@ bool IsSeparator(char c) { return c == '\\' || c == '/'; }
 // Directory entries read between two calls of the interrupt hook.
 constexpr unsigned kEntriesBetweenInterrupts = 256;
 
-// Calls fn(name, directory descriptor) for every entry of dir but "." and
-// "..". The C library reads the directory because std::filesystem's
-// directory iterator ends the process (std::terminate) when the heap runs
-// out while it steps; here a std::bad_alloc reaches the caller. False when
-// the directory cannot be opened or read. interrupt, when set, is called
-// every kEntriesBetweenInterrupts entries.
+// Calls fn(name, entry type, directory descriptor) for every entry of dir
+// but "." and "..": the type is the directory's d_type, DT_UNKNOWN where the
+// file system gives none. The C library reads the directory because
+// std::filesystem's directory iterator ends the process (std::terminate)
+// when the heap runs out while it steps; here a std::bad_alloc reaches the
+// caller, as it does when the heap has no room for the C library's buffer
+// of the directory. False when the directory cannot be opened or read.
+// interrupt, when set, is called every kEntriesBetweenInterrupts entries.
 template <typename Fn>
 bool ForEachName(const fs::path& dir, const InterruptHook& interrupt, Fn fn) {
   DIR* d = ::opendir(dir.c_str());
-  if (d == nullptr) return false;
+  if (d == nullptr) {
+    if (errno == ENOMEM) throw std::bad_alloc();  // the heap has no room for its buffer
+    return false;
+  }
   const std::unique_ptr<DIR, int (*)(DIR*)> closer(d, ::closedir);
   for (unsigned count = 1;; ++count) {
     if (interrupt && count % kEntriesBetweenInterrupts == 0) interrupt();
     errno = 0;
     const dirent* e = ::readdir(d);
     if (e == nullptr) return errno == 0;
-    const std::string_view name = e->d_name;
-    if (name == "." || name == "..") continue;
-    fn(e->d_name, ::dirfd(d));
+    const char* name = e->d_name;
+    if (name[0] == '.' && (name[1] == '\0' || (name[1] == '.' && name[2] == '\0'))) continue;
+    fn(name, e->d_type, ::dirfd(d));
   }
+}
+
+enum class EntryKind { kFile, kDirectory, kOther };
+
+// What an entry is, links followed: from its directory type where that says
+// enough, else looked up. A link that leads nowhere is kOther.
+EntryKind KindOf(int dir_fd, const char* name, unsigned char type) {
+  switch (type) {
+    case DT_REG:
+      return EntryKind::kFile;
+    case DT_DIR:
+      return EntryKind::kDirectory;
+    case DT_LNK:
+    case DT_UNKNOWN:
+      break;
+    default:
+      return EntryKind::kOther;
+  }
+  struct stat st {};
+  if (::fstatat(dir_fd, name, &st, 0) != 0) return EntryKind::kOther;
+  if (S_ISDIR(st.st_mode)) return EntryKind::kDirectory;
+  return S_ISREG(st.st_mode) ? EntryKind::kFile : EntryKind::kOther;
 }
 
 uint8_t AsciiUpper(uint8_t c) { return c >= 'a' && c <= 'z' ? static_cast<uint8_t>(c - 32) : c; }
@@ -186,7 +214,7 @@ fs::path Dos::NativePath(const std::string& cp866_name) {
   const fs::path dir = path.has_parent_path() ? path.parent_path() : fs::path(".");
   const std::string wanted = path.filename().native();
   std::vector<std::string> candidates;
-  ForEachName(dir, interrupt_, [&](const char* n, int) {
+  ForEachName(dir, interrupt_, [&](const char* n, unsigned char, int) {
     if (SameIgnoringCase(n, wanted)) candidates.emplace_back(n);
   });
   if (candidates.empty()) return path;
@@ -197,56 +225,93 @@ fs::path Dos::NativePath(const std::string& cp866_name) {
 int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
   rec.matches.clear();
   rec.next = 0;
+  rec.more = false;
   rec.mask_attr = attr;
+  rec.keep = rec.batch;
 
   const std::string whole = StripDrive(pattern);
   const size_t sep = whole.find_last_of("\\/");
   std::string dir_part = sep == std::string::npos ? std::string() : whole.substr(0, sep + 1);
-  const std::string mask = sep == std::string::npos ? whole : whole.substr(sep + 1);
+  rec.mask = sep == std::string::npos ? whole : whole.substr(sep + 1);
   dir_part = TrimSeparators(dir_part);
 
   std::error_code ec;
   rec.dir = dir_part.empty() ? fs::path(".") : NativePath(dir_part);
   if (!fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
-  if (mask.empty()) return kDosNoMoreFiles;
-
-  const bool read = ForEachName(rec.dir, interrupt_, [&](const char* name, int dir_fd) {
-    struct stat st {};
-    if (::fstatat(dir_fd, name, &st, 0) != 0) return;
-    const bool is_dir = S_ISDIR(st.st_mode);
-    if (!is_dir && !S_ISREG(st.st_mode)) return;
-    if (is_dir && !(attr & kAttrDirectory)) return;
-    if (name[0] == '.' && !(attr & kAttrHidden)) return;
-    if (!DosMaskMatch(mask, Utf8ToCp866(name, '?'))) return;
-    rec.matches.emplace_back(name);
-  });
-  if (!read) return kDosPathNotFound;
-  std::sort(rec.matches.begin(), rec.matches.end());
+  if (rec.mask.empty()) return kDosNoMoreFiles;
+  if (!ReadMatches(rec, nullptr)) return kDosPathNotFound;
   return FindNext(rec);
 }
 
-int Dos::FindNext(SearchRec& rec) {
-  while (rec.next < rec.matches.size()) {
-    const std::string& name = rec.matches[rec.next++];
-    std::error_code ec;
-    const fs::path path = rec.dir / name;
-    const fs::file_status st = fs::status(path, ec);
-    if (ec) continue;  // gone since the search began
-    const bool is_dir = fs::is_directory(st);
-    uint8_t a = is_dir ? kAttrDirectory : kAttrArchive;
-    if (name.front() == '.') a |= kAttrHidden;
-    if ((st.permissions() & fs::perms::owner_write) == fs::perms::none) a |= kAttrReadOnly;
-    int64_t size = 0;
-    if (!is_dir) {
-      const auto n = fs::file_size(path, ec);
-      if (!ec) size = static_cast<int64_t>(n);
-    }
-    rec.attr = a;
-    rec.size = size;
-    rec.name = DosName(name);
-    return kDosOk;
+bool Dos::ReadMatches(SearchRec& rec, const std::string* after) {
+  // Of a large directory only the first `keep` names are held: a heap with
+  // the greatest of them on top, which a name comes into only when it comes
+  // before that one. The test of the name comes first, so that only what
+  // would be kept has its mask tested and its type looked up.
+  std::vector<std::string>& kept = rec.matches;
+  kept.clear();
+  rec.next = 0;
+  const size_t keep = rec.keep;
+  const uint8_t attr = rec.mask_attr;
+  const bool every_name = rec.mask == "*" || rec.mask == "*.*";
+  const bool read =
+      ForEachName(rec.dir, interrupt_, [&](const char* name, unsigned char type, int dir_fd) {
+        const std::string_view n = name;
+        if (after != nullptr && n <= *after) return;
+        if (keep != 0 && kept.size() == keep && n >= kept.front()) return;
+        if (name[0] == '.' && !(attr & kAttrHidden)) return;
+        if (!every_name && !DosMaskMatch(rec.mask, Utf8ToCp866(name, '?'))) return;
+        const EntryKind kind = KindOf(
+            dir_fd, name, entry_types_unknown_ ? static_cast<unsigned char>(DT_UNKNOWN) : type);
+        if (kind == EntryKind::kOther) return;
+        if (kind == EntryKind::kDirectory && !(attr & kAttrDirectory)) return;
+        if (keep == 0) {
+          kept.emplace_back(n);
+          return;
+        }
+        if (kept.size() == keep) {
+          std::pop_heap(kept.begin(), kept.end());
+          kept.back().assign(n);
+        } else {
+          kept.emplace_back(n);
+        }
+        std::push_heap(kept.begin(), kept.end());
+      });
+  if (keep == 0) {
+    std::sort(kept.begin(), kept.end());
+  } else {
+    std::sort_heap(kept.begin(), kept.end());
   }
-  return kDosNoMoreFiles;
+  rec.more = keep != 0 && kept.size() == keep;
+  return read;
+}
+
+int Dos::FindNext(SearchRec& rec) {
+  for (;;) {
+    while (rec.next < rec.matches.size()) {
+      const std::string& name = rec.matches[rec.next++];
+      // One look-up for the record, links followed.
+      struct stat st {};
+      if (::stat((rec.dir / name).c_str(), &st) != 0) continue;  // gone since the search began
+      const bool is_dir = S_ISDIR(st.st_mode);
+      uint8_t a = is_dir ? kAttrDirectory : kAttrArchive;
+      if (name.front() == '.') a |= kAttrHidden;
+      if ((st.st_mode & S_IWUSR) == 0) a |= kAttrReadOnly;
+      rec.attr = a;
+      rec.size = S_ISREG(st.st_mode) ? static_cast<int64_t>(st.st_size) : 0;
+      rec.name = DosName(name);
+      return kDosOk;
+    }
+    // Past the names of the last read: the next ones, twice as many.
+    if (!rec.more) return kDosNoMoreFiles;
+    const std::string last = rec.matches.back();
+    rec.keep = rec.keep > SIZE_MAX / 2 ? SIZE_MAX : rec.keep * 2;
+    if (!ReadMatches(rec, &last)) {
+      rec.matches.clear();
+      rec.more = false;
+      return kDosNoMoreFiles;
+    }
+  }
 }
 
 void Dos::Exit(int code) { throw ProgramExit{code}; }

@@ -39,11 +39,21 @@ struct SearchRec {
   uint8_t attr = 0;
   int64_t size = 0;  // wide enough for files of 2 GiB and more
   std::string name;  // CP866, at most 12 characters
+  // The most matches that one read of the directory keeps: the first ones
+  // in name order. A caller that knows how many records it will step
+  // through sets it before FindFirst, so that a large directory is read once
+  // and only that many names are held. A search that steps past them reads
+  // the directory again for the next ones, twice as many each time. 0 keeps
+  // every match in one read.
+  size_t batch = 0;
   // The search in progress (filled by FindFirst, advanced by FindNext).
-  std::vector<std::string> matches;  // native names in order
+  std::vector<std::string> matches;  // native names in order, from `next` on still to come
   std::filesystem::path dir;
+  std::string mask;
   uint8_t mask_attr = 0;
   size_t next = 0;
+  size_t keep = 0;    // the most names the next read keeps (0: all)
+  bool more = false;  // the directory may hold matches after the last of `matches`
 };
 
 // Called between the bounded steps of every long read: before each block a
@@ -143,8 +153,9 @@ class Dos {
   // record's name is DosName() of the native name, its size 64-bit. The
   // pattern is taken whole, however long; its directory part is resolved by
   // NativePath, so the lossy CP866 form of the current directory finds the
-  // real one. Returns kDosOk or an error (no match is kDosNoMoreFiles, a
-  // missing directory kDosPathNotFound).
+  // real one. A record's size and attributes are looked up when it is handed
+  // out, and an entry gone by then is passed over. Returns kDosOk or an error
+  // (no match is kDosNoMoreFiles, a missing directory kDosPathNotFound).
   virtual int FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec);
   virtual int FindNext(SearchRec& rec);
   // Ends the program with an exit code (throws ProgramExit).
@@ -156,8 +167,18 @@ class Dos {
   // is matched against the folder's names without regard to letter case.
   virtual std::filesystem::path NativePath(const std::string& cp866_name);
 
+  // Test hook: read directories as on a file system that gives no entry
+  // types, so that every entry is looked up.
+  void SetEntryTypesUnknown(bool unknown) { entry_types_unknown_ = unknown; }
+
  private:
+  // Reads the directory of the search into rec.matches: the first rec.keep
+  // matches (every one when 0) whose names come after `after` (all when
+  // null), in order. False when the directory cannot be read.
+  bool ReadMatches(SearchRec& rec, const std::string* after);
+
   InterruptHook interrupt_;
+  bool entry_types_unknown_ = false;
 };
 
 // The DOS name of at most 12 characters shown for a native file name: CP866,

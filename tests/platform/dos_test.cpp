@@ -39,9 +39,11 @@ class DosTest : public ::testing::Test {
     return path;
   }
   // Every record of a search, as "NAME/attr/size".
-  std::vector<std::string> Search(const std::string& pattern, uint8_t attr, int* first = nullptr) {
+  std::vector<std::string> Search(const std::string& pattern, uint8_t attr, int* first = nullptr,
+                                  size_t batch = 0) {
     std::vector<std::string> out;
     SearchRec rec;
+    rec.batch = batch;
     int err = dos_.FindFirst(pattern, attr, rec);
     if (first) *first = err;
     while (err == kDosOk) {
@@ -130,6 +132,53 @@ TEST_F(DosTest, NamesAreShortenedStablyAndConvertedToCp866) {
                                          report + "/32/0"};
   EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F), want);
   EXPECT_EQ(Search(Cp(root_) + "\\*.*", 0x2F), want) << "the same on a second search";
+}
+
+// A search that holds a few names at a time reads the directory again for
+// the next ones: the same records in the same order, whatever the batch and
+// whether or not the directory tells the entries' types.
+TEST_F(DosTest, SearchReadInBatchesGivesTheSameRecords) {
+  for (int i = 0; i < 30; ++i) Touch(root_ / ("f" + std::to_string(i * 7 % 30) + ".txt"), "abc");
+  for (const char* name : {".hidden.txt", "Z.TXT", "readme", "long_name_of_a_file.txt"})
+    Touch(root_ / name, "x");
+  for (const char* name : {"d1", "f15.dir", ".hd"}) fs::create_directory(root_ / name);
+  fs::create_symlink(root_ / "Z.TXT", root_ / "f3.link");
+  fs::create_symlink(root_ / "d1", root_ / "f4.link");
+  fs::create_symlink(root_ / "none", root_ / "f5.link");
+  ASSERT_EQ(::mkfifo((root_ / "f6.fifo").c_str(), 0600), 0);
+  constexpr size_t kBatches[] = {0, 1, 2, 3, 7, 36, 37, 1000};
+  struct Case {
+    const char* mask;
+    uint8_t attr;
+  };
+  for (const Case& c : {Case{"*.*", 0x2F}, Case{"*.*", 0x3F}, Case{"*.*", 0x00},
+                        Case{"*.TXT", 0x2F}, Case{"F1*", 0x3F}}) {
+    const std::string pattern = Cp(root_) + "\\" + c.mask;
+    const auto whole = Search(pattern, c.attr);
+    ASSERT_FALSE(whole.empty()) << c.mask;
+    for (const bool types_unknown : {false, true}) {
+      dos_.SetEntryTypesUnknown(types_unknown);
+      for (const size_t batch : kBatches)
+        EXPECT_EQ(Search(pattern, c.attr, nullptr, batch), whole)
+            << c.mask << " " << int{c.attr} << " batch " << batch << " unknown " << types_unknown;
+    }
+    dos_.SetEntryTypesUnknown(false);
+  }
+}
+
+TEST_F(DosTest, FilesGoneDuringABatchedSearchAreSkipped) {
+  for (const char* name : {"a", "b", "c", "d", "e", "f", "g", "h"}) Touch(root_ / name);
+  SearchRec rec;
+  rec.batch = 2;
+  ASSERT_EQ(dos_.FindFirst(Cp(root_) + "\\*.*", 0x2F, rec), kDosOk);
+  EXPECT_EQ(rec.name, "a");
+  // The rest of the first read and the first of the next one go; a file
+  // comes among the names already passed.
+  for (const char* name : {"b", "c", "d"}) fs::remove(root_ / name);
+  Touch(root_ / "aa");
+  std::vector<std::string> rest;
+  while (dos_.FindNext(rec) == kDosOk) rest.push_back(rec.name);
+  EXPECT_EQ(rest, (std::vector<std::string>{"e", "f", "g", "h"}));
 }
 
 TEST_F(DosTest, SizesOfTwoGibibytesAndMoreAreKept) {

@@ -327,16 +327,25 @@ TEST_F(TerminalFaults, HostileFileNamesNeverReachTheTerminalRaw) {
 TEST_F(TerminalFaults, HeapExhaustionEndsWith203AndGivesTheTerminalBack) {
   if (UnderSanitizer() || UnderValgrind())
     GTEST_SKIP() << "a memory limit does not mix with the sanitizer's or valgrind's heap";
-  // Reading this directory holds all its names at once: several MiB.
+  // The file list's fifteen pages of long names.
   const std::string stem(230, 'n');
-  for (int i = 0; i < 20000; ++i) dir_.Write(stem + std::to_string(i), "");
+  for (int i = 0; i < 300; ++i) dir_.Write(stem + std::to_string(i), "");
 
-  PtySession s(Options({"--fast"}));
+  // The program's memory is bounded, so the heap is made to run out: its
+  // allocator keeps no room to spare (nothing on top of the heap beyond what
+  // is in use, a block of 4 KiB or more straight from the system), and the
+  // address space is held where it stands at the main menu. The file list's
+  // first sizeable block (the directory's read buffer, a page window) then
+  // cannot be had.
+  PtySession::Options options = Options({"--fast"});
+  options.env.push_back(
+      {"GLIBC_TUNABLES",
+       "glibc.malloc.top_pad=0:glibc.malloc.trim_threshold=0:glibc.malloc.mmap_threshold=4096"});
+  PtySession s(options);
   WaitForMainMenu(s);
   const auto size_kb = s.StatusKb("VmSize");
   ASSERT_TRUE(size_kb.has_value());
-  // From now on the program's address space may grow by 1 MiB at most.
-  const rlim_t limit = static_cast<rlim_t>(*size_kb + 1024) * 1024;
+  const rlim_t limit = static_cast<rlim_t>(*size_kb) * 1024;
   const rlimit lim{limit, limit};
   ASSERT_EQ(prlimit(s.pid(), RLIMIT_AS, &lim, nullptr), 0);
 

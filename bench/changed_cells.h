@@ -1,6 +1,8 @@
-// The least a terminal must receive to show a change of the screen: every
-// cell that changed, as its glyph's UTF-8 bytes (no colours, no cursor
-// moves). The screens come from the same program run on the headless machine.
+// A reference for the bytes a terminal receives for a change of the screen:
+// every cell that changed, as its glyph's UTF-8 bytes (no colours, no cursor
+// moves). It is not a lower bound: a run of blanks can go as one short
+// erase-characters sequence. The screens come from the same program run on
+// the headless machine.
 #pragma once
 
 #include <array>

@@ -1,4 +1,4 @@
-#include "bench/screen_bound.h"
+#include "bench/changed_cells.h"
 
 #include <algorithm>
 #include <memory>
