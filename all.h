@@ -2,7 +2,7 @@
 // unit DEF with the menus and the line editor, printer output and file pages,
 // the headless machine, the start-up of the three packages (vp::Session) and
 // the names of their numbers. The terminal machine has its own header,
-// <vendaris/platform/terminal/terminal.h>, and its own target.
+// <vendaris/machines/terminal/terminal.h>, and its own target.
 #pragma once
 
 #include <vendaris/devices/file_page.h>
@@ -15,8 +15,8 @@
 #include <vendaris/input/session.h>
 #include <vendaris/platform/cp866.h>
 #include <vendaris/platform/dos.h>
-#include <vendaris/platform/file_printer.h>
-#include <vendaris/platform/headless.h>
+#include <vendaris/host/file_printer.h>
+#include <vendaris/machines/headless/headless.h>
 #include <vendaris/platform/keys.h>
 #include <vendaris/platform/names.h>
 #include <vendaris/platform/platform.h>

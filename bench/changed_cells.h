@@ -10,7 +10,7 @@
 #include <functional>
 #include <vector>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "platform/video.h"
 
 namespace vp::bench {

@@ -20,7 +20,7 @@
 #include "input/def.h"
 #include "input/pelkan.h"
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "windows/vendaris.h"
 
 namespace vp::bench {

@@ -29,9 +29,9 @@
 #include <string>
 
 #include "drawing/drawing.h"
-#include "platform/headless.h"
-#include "platform/terminal/cell_style.h"
-#include "platform/terminal/presenter.h"
+#include "machines/headless/headless.h"
+#include "machines/terminal/cell_style.h"
+#include "machines/terminal/presenter.h"
 #include "platform/video.h"
 #include "windows/vendaris.h"
 

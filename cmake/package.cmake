@@ -22,7 +22,7 @@ set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 # The program's own libraries come from the run-time package (a dependency
 # given below); dpkg-shlibdeps finds them in the build tree.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS_PRIVATE_DIRS
-  ${PROJECT_BINARY_DIR}/platform ${PROJECT_BINARY_DIR}/platform/terminal
+  ${PROJECT_BINARY_DIR}/platform ${PROJECT_BINARY_DIR}/machines ${PROJECT_BINARY_DIR}/machines/terminal
   ${PROJECT_BINARY_DIR}/windows ${PROJECT_BINARY_DIR}/drawing ${PROJECT_BINARY_DIR}/input
   ${PROJECT_BINARY_DIR}/devices)
 set(CPACK_COMPONENTS_ALL program runtime dev)

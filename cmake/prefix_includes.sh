@@ -5,7 +5,7 @@
 # nothing. The install test checks that no installed header is left out.
 set -eu
 cd "$(dirname "$0")/.."
-for f in platform/*.h windows/*.h drawing/*.h input/*.h devices/*.h platform/terminal/terminal.h; do
+for f in platform/*.h host/*.h export/*.h windows/*.h drawing/*.h input/*.h devices/*.h machines/headless/*.h machines/terminal/terminal.h; do
   [ -f "$f" ] || continue
-  sed -i -E 's@^#include "((platform|windows|drawing|input|devices)/[^"]+)"@#include <vendaris/\1>@' "$f"
+  sed -i -E 's@^#include "((platform|host|export|machines|windows|drawing|input|devices)/[^"]+)"@#include <vendaris/\1>@' "$f"
 done

@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "input/def.h"
-#include "platform/file_printer.h"
+#include "host/file_printer.h"
 
 namespace vp::demo {
 

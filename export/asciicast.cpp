@@ -1,11 +1,11 @@
-#include "platform/asciicast.h"
+#include "export/asciicast.h"
 
 #include <array>
 #include <cstdio>
 #include <ostream>
 
 #include "platform/cp866.h"
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::platform {
 

@@ -1,10 +1,10 @@
-#include "platform/screen_export.h"
+#include "export/screen_export.h"
 
 #include <cstdio>
 #include <ostream>
 
 #include "platform/cp866.h"
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::platform {
 

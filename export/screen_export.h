@@ -11,7 +11,7 @@
 #include <string>
 #include <string_view>
 
-#include <vendaris/platform/vga_font.h>
+#include <vendaris/export/vga_font.h>
 #include <vendaris/platform/video.h>
 
 namespace vp::platform {

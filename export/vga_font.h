@@ -23,7 +23,7 @@ inline constexpr int kUnderlineRow = 15;
 // One glyph: 16 rows, the leftmost pixel in bit 7.
 using VgaGlyph = std::array<uint8_t, kGlyphHeight>;
 
-// The glyph of each character code (see platform/vga_font.cpp for its origin).
+// The glyph of each character code (see export/vga_font.cpp for its origin).
 extern const std::array<VgaGlyph, 256> kVgaFont;
 
 // Whether pixel x (0..8) of row y (0..15) of a cell showing `code` is ink. The

@@ -19,7 +19,7 @@
 #include "fuzz_support.h"
 #include "platform/cp866.h"
 #include "platform/dos.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace {
 

@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "platform/terminal/keys.h"
-#include "platform/terminal/mouse_tracker.h"
-#include "platform/terminal/paste_decoder.h"
+#include "machines/terminal/keys.h"
+#include "machines/terminal/mouse_tracker.h"
+#include "machines/common/paste_decoder.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

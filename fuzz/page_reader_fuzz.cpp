@@ -8,7 +8,7 @@
 #include "devices/file_page.h"
 #include "fuzz_support.h"
 #include "platform/dos.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "windows/vendaris.h"
 
 namespace {

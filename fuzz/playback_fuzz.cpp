@@ -14,7 +14,7 @@
 #include "demo/options.h"
 #include "demo/program.h"
 #include "fuzz_support.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace {
 

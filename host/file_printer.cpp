@@ -1,4 +1,4 @@
-#include "platform/file_printer.h"
+#include "host/file_printer.h"
 
 #include <fcntl.h>
 #include <poll.h>
@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "platform/cp866.h"
-#include "platform/held_write.h"
+#include "host/held_write.h"
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "platform/held_write.h"
+#include "host/held_write.h"
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -4,10 +4,10 @@
 The glyphs come from Debian's console-setup-linux package (FullCyrSlav-VGA16,
 a PSF1 console font of 512 glyphs with a Unicode map). The package is fetched
 with `apt-get download` and unpacked with `dpkg-deb -x` into a scratch folder:
-nothing is installed. The result, platform/vga_font.cpp, is committed, so the
+nothing is installed. The result, export/vga_font.cpp, is committed, so the
 builds need no download.
 
-  tools/vga_font.py            write platform/vga_font.cpp
+  tools/vga_font.py            write export/vga_font.cpp
   tools/vga_font.py --missing  list the codes that the 256-glyph console font
                                CyrSlav-VGA16 cannot show (for the README)
 
@@ -109,7 +109,7 @@ def write_table(tree, version):
 // copying, modification and distribution provided the copyright notice and the
 // permission notice are kept with all copies (see copyright.fonts in the
 // package keyboard-configuration).
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::platform {{
 

@@ -10,10 +10,10 @@
 
 #include "demo/options.h"
 #include "demo/program.h"
-#include "platform/asciicast.h"
-#include "platform/file_printer.h"
-#include "platform/held_write.h"
-#include "platform/terminal/terminal.h"
+#include "export/asciicast.h"
+#include "host/file_printer.h"
+#include "host/held_write.h"
+#include "machines/terminal/terminal.h"
 
 namespace {
 

@@ -3,8 +3,8 @@
 #include <cstdio>
 
 #include "demo/shots/shots.h"
-#include "pictures/gif.h"
-#include "pictures/png.h"
+#include "export/pictures/gif.h"
+#include "export/pictures/png.h"
 #include "platform/cp866.h"
 
 namespace vp::demo::shots {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
-#include "platform/screen_export.h"
+#include "machines/headless/headless.h"
+#include "export/screen_export.h"
 
 namespace vp::demo::shots {
 

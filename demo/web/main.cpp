@@ -1,5 +1,5 @@
 // The demonstration program on a web page: the same program as vpdemo, on the
-// web machine (platform/web). The page script starts a run with vp_web_run
+// web machine (machines/web). The page script starts a run with vp_web_run
 // and gets its exit code when the program has ended; the program's files are
 // in the in-memory file system's folder kFolder.
 #include <emscripten.h>
@@ -9,7 +9,7 @@
 
 #include "demo/options.h"
 #include "demo/program.h"
-#include "platform/web/browser.h"
+#include "machines/web/browser.h"
 
 namespace {
 

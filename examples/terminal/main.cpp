@@ -8,7 +8,7 @@
 #include <string>
 
 #include <vendaris/all.h>
-#include <vendaris/platform/terminal/terminal.h>
+#include <vendaris/machines/terminal/terminal.h>
 
 using namespace vp::literals;
 namespace colour = vp::colour;

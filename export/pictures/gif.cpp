@@ -1,4 +1,4 @@
-#include "pictures/gif.h"
+#include "export/pictures/gif.h"
 
 #include <gif_lib.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::pictures {
 

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture.h"
+#include "export/pictures/picture.h"
 
 namespace vp::pictures {
 

@@ -1,8 +1,8 @@
-#include "pictures/picture.h"
+#include "export/pictures/picture.h"
 
 #include <algorithm>
 
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::pictures {
 

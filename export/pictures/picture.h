@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "platform/screen_export.h"
-#include "platform/vga_font.h"
+#include "export/screen_export.h"
+#include "export/vga_font.h"
 
 namespace vp::pictures {
 

@@ -1,11 +1,11 @@
-#include "pictures/png.h"
+#include "export/pictures/png.h"
 
 #include <png.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 namespace vp::pictures {
 

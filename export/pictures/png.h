@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "pictures/picture.h"
+#include "export/pictures/picture.h"
 
 namespace vp::pictures {
 

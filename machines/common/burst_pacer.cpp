@@ -1,4 +1,4 @@
-#include "platform/terminal/burst_pacer.h"
+#include "machines/common/burst_pacer.h"
 
 #include <algorithm>
 

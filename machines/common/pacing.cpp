@@ -1,4 +1,4 @@
-#include "platform/terminal/pacing.h"
+#include "machines/common/pacing.h"
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 #include <algorithm>
 

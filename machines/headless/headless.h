@@ -29,7 +29,7 @@
 #include <vendaris/platform/mouse.h>
 #include <vendaris/platform/platform.h>
 #include <vendaris/platform/printer.h>
-#include <vendaris/platform/screen_export.h>
+#include <vendaris/export/screen_export.h>
 #include <vendaris/platform/screen_unit.h>
 #include <vendaris/platform/video.h>
 

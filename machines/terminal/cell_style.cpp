@@ -1,6 +1,6 @@
-#include "platform/terminal/cell_style.h"
+#include "machines/terminal/cell_style.h"
 
-#include "platform/terminal/colourless_style.h"
+#include "machines/terminal/colourless_style.h"
 
 namespace vp::platform::terminal {
 

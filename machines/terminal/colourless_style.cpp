@@ -1,4 +1,4 @@
-#include "platform/terminal/colourless_style.h"
+#include "machines/terminal/colourless_style.h"
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/keys.h"
+#include "machines/terminal/keys.h"
 
 #include <array>
 #include <optional>

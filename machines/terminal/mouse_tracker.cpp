@@ -1,4 +1,4 @@
-#include "platform/terminal/mouse_tracker.h"
+#include "machines/terminal/mouse_tracker.h"
 
 #include <algorithm>
 

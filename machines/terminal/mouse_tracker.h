@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "platform/mouse.h"
-#include "platform/terminal/click_rule.h"
+#include "machines/common/click_rule.h"
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/presenter.h"
+#include "machines/terminal/presenter.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminal.h"
+#include "machines/terminal/terminal.h"
 
 #include <fcntl.h>
 #include <langinfo.h>
@@ -25,17 +25,17 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "platform/terminal/burst_pacer.h"
-#include "platform/terminal/cell_style.h"
-#include "platform/terminal/glyph_set.h"
-#include "platform/terminal/keys.h"
-#include "platform/terminal/mouse_tracker.h"
-#include "platform/terminal/pacing.h"
-#include "platform/terminal/paste_decoder.h"
-#include "platform/terminal/presenter.h"
-#include "platform/terminal/rest.h"
-#include "platform/terminal/signal_list.h"
-#include "platform/terminal/terminfo.h"
+#include "machines/common/burst_pacer.h"
+#include "machines/terminal/cell_style.h"
+#include "machines/terminal/glyph_set.h"
+#include "machines/terminal/keys.h"
+#include "machines/terminal/mouse_tracker.h"
+#include "machines/common/pacing.h"
+#include "machines/common/paste_decoder.h"
+#include "machines/terminal/presenter.h"
+#include "machines/terminal/rest.h"
+#include "machines/terminal/signal_list.h"
+#include "machines/terminal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

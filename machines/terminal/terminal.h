@@ -2,7 +2,7 @@
 // video memory is shown as an 80x25 screen of code page 866 glyphs in the
 // PC's colours, terminal keys become PC key codes, the terminal's mouse drives
 // the mouse driver and the speaker rings the terminal bell. It is the
-// real-terminal sibling of the headless machine (platform/headless.h).
+// real-terminal sibling of the headless machine (machines/headless/headless.h).
 //
 // Use:
 //
@@ -14,7 +14,7 @@
 //   });
 //
 // For real printer output pass a printer, for example the file printer
-// (platform/file_printer.h): TerminalMachine machine({}, printer).
+// (host/file_printer.h): TerminalMachine machine({}, printer).
 //
 // Only one terminal machine can run at a time in a process, since it owns the
 // terminal and the signals: Run() while another machine's Run() is under way

@@ -1,4 +1,4 @@
-#include "platform/terminal/terminfo.h"
+#include "machines/terminal/terminfo.h"
 
 #include <cstring>
 

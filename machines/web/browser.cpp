@@ -1,4 +1,4 @@
-#include "platform/web/browser.h"
+#include "machines/web/browser.h"
 
 #include <emscripten.h>
 
@@ -9,8 +9,8 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "platform/screen_export.h"
-#include "platform/vga_font.h"
+#include "export/screen_export.h"
+#include "export/vga_font.h"
 
 namespace vp::platform::web {
 

@@ -12,9 +12,9 @@
 #include <memory>
 
 #include "platform/platform.h"
-#include "platform/web/machine.h"
-#include "platform/web/painter.h"
-#include "platform/web/printer.h"
+#include "machines/web/machine.h"
+#include "machines/web/painter.h"
+#include "machines/web/printer.h"
 
 namespace vp::platform::web {
 

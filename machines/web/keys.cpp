@@ -1,4 +1,4 @@
-#include "platform/web/keys.h"
+#include "machines/web/keys.h"
 
 #include <array>
 #include <cstdint>

@@ -1,11 +1,11 @@
-#include "platform/web/machine.h"
+#include "machines/web/machine.h"
 
 #include <algorithm>
 #include <exception>
 #include <new>
 
 #include "platform/cp866.h"
-#include "platform/terminal/pacing.h"
+#include "machines/common/pacing.h"
 
 namespace vp::platform::web {
 

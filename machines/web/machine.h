@@ -1,13 +1,13 @@
 // The web machine: the emulated PC on a web page. The video memory is drawn
 // on the page's canvas as a VGA shows it (painter.h), browser keys become PC
 // key codes (keys.h), the pointer over the screen drives the mouse driver
-// (the terminal's DriverPointer, platform/terminal/click_rule.h), the
+// (the terminal's DriverPointer, machines/common/click_rule.h), the
 // speaker's tones are played by the page at their emulated times, and the
 // printer is the page's printer panel (printer.h). It is the browser's
 // sibling of the headless and terminal machines.
 //
 // The machine reaches the page only through a Page (below), so that it runs
-// under tests with a page of their own; platform/web/browser.cpp is the real
+// under tests with a page of their own; machines/web/browser.cpp is the real
 // one, in JavaScript.
 //
 // Time: browser timers cannot wait 1-2 ms (nested timeouts wait at least
@@ -29,12 +29,12 @@
 #include "platform/dos.h"
 #include "platform/platform.h"
 #include "platform/screen_unit.h"
-#include "platform/terminal/burst_pacer.h"
-#include "platform/terminal/click_rule.h"
-#include "platform/terminal/paste_decoder.h"
+#include "machines/common/burst_pacer.h"
+#include "machines/common/click_rule.h"
+#include "machines/common/paste_decoder.h"
 #include "platform/video.h"
-#include "platform/web/keys.h"
-#include "platform/web/printer.h"
+#include "machines/web/keys.h"
+#include "machines/web/printer.h"
 
 namespace vp::platform::web {
 
@@ -100,11 +100,11 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // A key pressed: true when the page takes it from the browser.
   bool KeyDown(const BrowserKey& key);
   // Pasted text (Unicode), read as a terminal's paste is
-  // (platform/terminal/paste_decoder.h): CR, LF and CR LF are Enter, a tab a
+  // (machines/common/paste_decoder.h): CR, LF and CR LF are Enter, a tab a
   // blank, other control characters and characters code page 866 lacks are
   // dropped, and a paste longer than its limit is cut there. Pasted keys are
   // handed over one at a time, as a burst of keys is on the terminal
-  // (platform/terminal/burst_pacer.h); a key pressed meanwhile ends the paste.
+  // (machines/common/burst_pacer.h); a key pressed meanwhile ends the paste.
   // True when this paste was cut (paste_cuts() says how).
   bool Paste(std::u32string_view text);
   const terminal::PasteCuts& paste_cuts() const { return paste_.cuts(); }

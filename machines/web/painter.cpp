@@ -1,4 +1,4 @@
-#include "platform/web/painter.h"
+#include "machines/web/painter.h"
 
 #include <algorithm>
 #include <cstring>

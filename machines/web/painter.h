@@ -1,6 +1,6 @@
 // The VGA text screen as pixels: the 80x25 cells of the video memory drawn in
 // 9x16 character cells (720x400 pixels) in a 16-colour palette with the PC's
-// glyphs and their ninth column as platform/vga_font.h reads them; attribute
+// glyphs and their ninth column as export/vga_font.h reads them; attribute
 // bit 7 blinks the character (the background then has 8 colours); the cursor
 // is an underline in the ink of its cell. Only the cells whose look changed
 // are drawn again, and the painter says which rectangle they cover.
@@ -11,7 +11,7 @@
 #include <span>
 #include <vector>
 
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 #include "platform/video.h"
 
 namespace vp::platform::web {

@@ -1,4 +1,4 @@
-#include "platform/web/printer.h"
+#include "machines/web/printer.h"
 
 namespace vp::platform::web {
 

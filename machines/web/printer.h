@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "platform/file_printer.h"
+#include "host/file_printer.h"
 #include "platform/printer.h"
 
 namespace vp::platform::web {

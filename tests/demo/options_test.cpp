@@ -2,7 +2,7 @@
 #include <gtest/gtest.h>
 
 #include "demo/options.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "scenario.h"
 
 namespace vp::demo {

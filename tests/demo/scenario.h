@@ -17,9 +17,9 @@
 
 #include "demo/program.h"
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "platform/keys.h"
-#include "platform/screen_export.h"
+#include "export/screen_export.h"
 
 namespace vp::demo::testing {
 

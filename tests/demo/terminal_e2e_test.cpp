@@ -16,7 +16,7 @@
 #include <thread>
 
 #include "scenario.h"
-#include "tests/terminal/pane_capture.h"
+#include "tests/machines/terminal/pane_capture.h"
 
 namespace vp::demo::testing {
 namespace {

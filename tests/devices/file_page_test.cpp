@@ -12,7 +12,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp {
 namespace {

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp {
 namespace {

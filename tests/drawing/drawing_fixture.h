@@ -10,7 +10,7 @@
 #include <vector>
 
 #include "drawing/drawing.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp::testing_support {
 

@@ -1,6 +1,6 @@
 // The session as an asciicast v2 recording: what each frame sends, and the
 // screen a player shows at the end.
-#include "platform/asciicast.h"
+#include "export/asciicast.h"
 
 #include <gtest/gtest.h>
 
@@ -17,8 +17,8 @@
 #include <vector>
 
 #include "../cast_replay.h"
-#include "platform/headless.h"
-#include "platform/held_write.h"
+#include "machines/headless/headless.h"
+#include "host/held_write.h"
 
 namespace vp::platform {
 namespace {

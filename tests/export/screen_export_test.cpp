@@ -1,5 +1,5 @@
 // The screen as text, ANSI and HTML, read from the video memory.
-#include "platform/screen_export.h"
+#include "export/screen_export.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp::platform {
 namespace {

@@ -1,5 +1,5 @@
 // The VGA glyphs, the ninth pixel column and the reading of attribute bytes.
-#include "platform/vga_font.h"
+#include "export/vga_font.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/file_printer.h"
+#include "host/file_printer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp {
 namespace {

@@ -14,7 +14,7 @@
 #include "input/line_editor.h"
 #include "input/pelkan.h"
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "windows/vendaris.h"
 
 namespace vp {

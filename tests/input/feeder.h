@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp::testing_support {
 

@@ -7,7 +7,7 @@
 
 #include "feeder.h"
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp {
 namespace {

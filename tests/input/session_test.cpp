@@ -9,7 +9,7 @@
 
 #include "input/line_editor.h"
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/names.h"
 

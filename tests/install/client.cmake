@@ -57,16 +57,16 @@ if(VP_MODE STREQUAL "prefix")
     endif()
     file(STRINGS ${h} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
-      if(line MATCHES "\"" OR line MATCHES "<(platform|windows|drawing|input|devices|demo)/")
+      if(line MATCHES "\"" OR line MATCHES "<(platform|host|export|machines|windows|drawing|input|devices|demo)/")
         message(FATAL_ERROR "${h} includes a path without the vendaris/ prefix: ${line}")
       endif()
     endforeach()
   endforeach()
   # Headers that only the packages' own sources include stay out.
-  foreach(internal platform/held_write.h windows/cell_rows.h platform/terminal/cell_style.h platform/terminal/keys.h
-      platform/terminal/mouse_tracker.h platform/terminal/pacing.h platform/terminal/terminfo.h
-      platform/terminal/burst_pacer.h platform/terminal/paste_decoder.h
-      platform/terminal/click_rule.h platform/terminal/presenter.h)
+  foreach(internal host/held_write.h windows/cell_rows.h machines/terminal/cell_style.h machines/terminal/keys.h
+      machines/terminal/mouse_tracker.h machines/common/pacing.h machines/terminal/terminfo.h
+      machines/common/burst_pacer.h machines/common/paste_decoder.h
+      machines/common/click_rule.h machines/terminal/presenter.h)
     if(EXISTS ${prefix}/include/vendaris/${internal})
       message(FATAL_ERROR "internal header installed: ${internal}")
     endif()
@@ -139,7 +139,7 @@ elseif(VP_MODE STREQUAL "shared")
   if(archives)
     message(FATAL_ERROR "a shared build installed static libraries: ${archives}")
   endif()
-  if(EXISTS ${shared_prefix}/bin/vpdemo OR EXISTS ${shared_prefix}/include/vendaris/platform/terminal)
+  if(EXISTS ${shared_prefix}/bin/vpdemo OR EXISTS ${shared_prefix}/include/vendaris/machines/terminal)
     message(FATAL_ERROR "a build without the terminal machine installed vpdemo or its header")
   endif()
   build_example(hello ${shared_prefix} ${VP_WORK_DIR}/shared/hello)

@@ -49,7 +49,7 @@ done
 # The development package: headers under include/vendaris, the CMake
 # package, the pkg-config files and the links for the linker.
 dev=$(files "$(deb libvendaris-dev)")
-for f in usr/include/vendaris/all.h usr/include/vendaris/platform/terminal/terminal.h \
+for f in usr/include/vendaris/all.h usr/include/vendaris/machines/terminal/terminal.h \
          "$libdir/cmake/Vendaris/VendarisConfig.cmake" "$libdir/pkgconfig/vendaris.pc" \
          "$libdir/pkgconfig/vendaris-terminal.pc"; do
   grep -qx "$f" <<<"$dev" || fail "libvendaris-dev lacks $f"
@@ -60,7 +60,7 @@ if stray=$(grep -v -e '^usr/include/vendaris/' -e "^$libdir/cmake/Vendaris/" \
   fail "libvendaris-dev holds unexpected files:
 $stray"
 fi
-grep -q '^usr/include/vendaris/platform/terminal/pacing.h$' <<<"$dev" &&
+grep -q '^usr/include/vendaris/machines/common/pacing.h$' <<<"$dev" &&
   fail "an internal header of the terminal machine is packaged"
 
 # The unpacked program runs, and its manual page formats.

@@ -5,7 +5,7 @@
 #include <gtest/gtest.h>
 
 #include "platform/cp866.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 namespace vp::platform {
 namespace {

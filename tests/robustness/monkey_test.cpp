@@ -29,7 +29,7 @@
 
 #include "demo/program.h"
 #include "fixture.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "platform/keys.h"
 
 namespace vp::robustness {

@@ -11,7 +11,7 @@
 
 #include "devices/printer.h"
 #include "fixture.h"
-#include "platform/file_printer.h"
+#include "host/file_printer.h"
 #include "program_run.h"
 #include "windows/vendaris.h"
 

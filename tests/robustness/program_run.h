@@ -11,7 +11,7 @@
 #include <string_view>
 
 #include "demo/program.h"
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "platform/keys.h"
 #include "platform/printer.h"
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 #include "windows/vendaris.h"
 
 namespace vp::testing_support {

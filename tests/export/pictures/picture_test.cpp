@@ -1,17 +1,17 @@
 // Screens drawn as pixels, and the PNG and GIF files decoded again. The files
 // are compared by their decoded pixels, never by their bytes (those depend on
 // the versions of zlib, libpng and giflib).
-#include "pictures/picture.h"
+#include "export/pictures/picture.h"
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "pictures/gif.h"
-#include "pictures/png.h"
-#include "platform/headless.h"
-#include "platform/vga_font.h"
+#include "export/pictures/gif.h"
+#include "export/pictures/png.h"
+#include "machines/headless/headless.h"
+#include "export/vga_font.h"
 
 namespace vp::pictures {
 namespace {

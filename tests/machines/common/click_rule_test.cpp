@@ -1,4 +1,4 @@
-#include "platform/terminal/click_rule.h"
+#include "machines/common/click_rule.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "platform/terminal/paste_decoder.h"
+#include "machines/common/paste_decoder.h"
 
 #include <gtest/gtest.h>
 

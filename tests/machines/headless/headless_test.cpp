@@ -1,6 +1,6 @@
 // The headless machine: virtual clock and idle logic, keyboard, mouse and
 // printer scripts, speaker log, screen helpers, and the video adapter.
-#include "platform/headless.h"
+#include "machines/headless/headless.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-// End-to-end tests: the probe program (tests/terminal/probe) runs on the
+// End-to-end tests: the probe program (tests/machines/terminal/probe) runs on the
 // terminal machine in a real terminal, a tmux pane, and the tests read the
 // pane back with capture-pane. Each test has a tmux server of its own, killed
 // at the end whatever happens, and every wait has a deadline.
@@ -20,8 +20,8 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "platform/terminal/cell_style.h"
-#include "tests/terminal/pane_capture.h"
+#include "machines/terminal/cell_style.h"
+#include "tests/machines/terminal/pane_capture.h"
 
 namespace vp::platform::terminal {
 namespace {

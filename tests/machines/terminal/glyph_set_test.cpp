@@ -1,4 +1,4 @@
-#include "platform/terminal/glyph_set.h"
+#include "machines/terminal/glyph_set.h"
 
 #include <gtest/gtest.h>
 

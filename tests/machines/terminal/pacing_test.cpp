@@ -1,5 +1,5 @@
-#include "platform/terminal/pacing.h"
-#include "platform/terminal/rest.h"
+#include "machines/common/pacing.h"
+#include "machines/terminal/rest.h"
 
 #include <gtest/gtest.h>
 

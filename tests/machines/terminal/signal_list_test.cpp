@@ -1,4 +1,4 @@
-#include "platform/terminal/signal_list.h"
+#include "machines/terminal/signal_list.h"
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -5,9 +5,9 @@
 #include <string>
 
 #include "platform/cp866.h"
-#include "platform/terminal/click_rule.h"
-#include "platform/web/keys.h"
-#include "platform/web/printer.h"
+#include "machines/common/click_rule.h"
+#include "machines/web/keys.h"
+#include "machines/web/printer.h"
 
 namespace vp::platform::web {
 namespace {

@@ -11,8 +11,8 @@
 
 #include "demo/program.h"
 #include "platform/cp866.h"
-#include "platform/web/machine.h"
-#include "platform/web/printer.h"
+#include "machines/web/machine.h"
+#include "machines/web/printer.h"
 
 namespace vp::platform::web {
 namespace {

@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "platform/web/painter.h"
+#include "machines/web/painter.h"
 
 namespace vp::platform::web {
 namespace {

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "pictures/picture.h"
-#include "pictures/png.h"
-#include "platform/screen_export.h"
+#include "export/pictures/picture.h"
+#include "export/pictures/png.h"
+#include "export/screen_export.h"
 
 int main(int argc, char** argv) {
   if (argc != 5) {

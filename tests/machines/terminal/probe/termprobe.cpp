@@ -34,7 +34,7 @@
 
 #include "drawing/drawing.h"
 #include "platform/cp866.h"
-#include "platform/terminal/terminal.h"
+#include "machines/terminal/terminal.h"
 #include "windows/vendaris.h"
 
 namespace {
