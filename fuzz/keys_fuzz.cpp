@@ -21,8 +21,8 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "machines/terminal/keys.h"
-#include "machines/terminal/mouse_tracker.h"
+#include "machines/terminal/internal/key_decoder.h"
+#include "machines/terminal/internal/mouse_tracker.h"
 #include "machines/common/paste_decoder.h"
 
 #define NCURSES_NOMACROS 1

@@ -26,16 +26,16 @@
 
 #include "platform/cp866.h"
 #include "machines/common/burst_pacer.h"
-#include "machines/terminal/cell_style.h"
-#include "machines/terminal/glyph_set.h"
-#include "machines/terminal/keys.h"
-#include "machines/terminal/mouse_tracker.h"
+#include "machines/terminal/internal/cell_style.h"
+#include "machines/terminal/internal/glyph_set.h"
+#include "machines/terminal/internal/key_decoder.h"
+#include "machines/terminal/internal/mouse_tracker.h"
 #include "machines/common/pacing.h"
 #include "machines/common/paste_decoder.h"
-#include "machines/terminal/presenter.h"
-#include "machines/terminal/rest.h"
-#include "machines/terminal/signal_list.h"
-#include "machines/terminal/terminfo.h"
+#include "machines/terminal/internal/presenter.h"
+#include "machines/terminal/internal/frame_clock.h"
+#include "machines/terminal/internal/signal_list.h"
+#include "machines/terminal/internal/terminfo.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -604,7 +604,7 @@ void TerminalMachine::Impl::ReportingOff() {
 
 // Takes everything the terminal has, into the keyboard buffer in the order it
 // came. Several typed keys from a read that the program made while polling
-// for keys are a burst (terminal/burst_pacer.h), handed over one at a time; a
+// for keys are a burst (machines/common/burst_pacer.h), handed over one at a time; a
 // paste's text always is. While the notice of a terminal too small is shown,
 // the keyboard buffer withholds every key, and mouse reports are dropped: the
 // user cannot see what they would act on.

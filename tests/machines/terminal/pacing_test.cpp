@@ -1,5 +1,5 @@
 #include "machines/common/pacing.h"
-#include "machines/terminal/rest.h"
+#include "machines/terminal/internal/frame_clock.h"
 
 #include <gtest/gtest.h>
 
