@@ -34,6 +34,8 @@
 #include "machines/common/paste_decoder.h"
 #include "machines/terminal/internal/presenter.h"
 #include "machines/terminal/internal/frame_clock.h"
+#include "machines/terminal/internal/nap_length.h"
+#include "machines/terminal/internal/owed_wait.h"
 #include "machines/terminal/internal/signal_list.h"
 #include "machines/terminal/internal/terminfo.h"
 
@@ -256,7 +258,7 @@ struct TerminalMachine::Impl final : private Console,
   void PresentIfDirty() {
     if (dirty) Present();
   }
-  // Sleeps what the program's short delays owe (terminal/rest.h).
+  // Sleeps what the program's short delays owe (internal/owed_wait.h).
   void Settle();
   // When the next held-back key of a paced burst is due; kNever when none is.
   int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }

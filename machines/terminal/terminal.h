@@ -23,7 +23,7 @@
 // Run() sets up the terminal, calls the program, and gives the terminal back
 // as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
 // exhaustion, an exception, any catchable signal that ends a process
-// (machines/terminal/internal/signal_list.h), a hang-up of the terminal and a crash signal.
+// (internal/signal_list.h), a hang-up of the terminal and a crash signal.
 // Then it prints the screen unit's own text output (its transcript: the
 // start-up lines, a fatal message) on the normal screen, as a DOS user saw it
 // again after the program; a crash prints it from a copy kept for the
@@ -83,7 +83,7 @@
 // of a full-screen window takes about a quarter of a second, and Delay waits
 // for real: a short delay is owed and slept, with the ones after it, when the
 // program next looks at the keyboard or the mouse, writes or rings the bell
-// (terminal/rest.h). With `fast` a delay is no wait and presents nothing.
+// (internal/owed_wait.h). With `fast` a delay is no wait and presents nothing.
 // Busy key tests answer at once; only a run of idle polls lets the machine
 // nap on the terminal, the naps growing from 10 ms to a second (at most
 // 250 ms while the printer's status loop runs), ending at once on input, a
@@ -113,7 +113,7 @@ struct TerminalSettings {
   bool mono = false;
   // When the NO_COLOR environment variable is set and not empty, the colours
   // are shown by text attributes alone, as on a terminal without colours
-  // (machines/terminal/internal/colourless_style.h); the emulated PC keeps its colour adapter
+  // (internal/colourless_style.h); the emulated PC keeps its colour adapter
   // (video mode 3). False ignores NO_COLOR.
   bool honour_no_color = true;
   // The name at the start of the machine's one-line messages; empty for the
