@@ -36,8 +36,10 @@
 #include "machines/terminal/internal/frame_clock.h"
 #include "machines/terminal/internal/nap_length.h"
 #include "machines/terminal/internal/owed_wait.h"
-#include "machines/terminal/internal/signal_list.h"
+#include "machines/terminal/internal/monotonic_clock.h"
+#include "machines/terminal/internal/session_signals.h"
 #include "machines/terminal/internal/terminfo.h"
+#include "machines/terminal/internal/write_all.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -45,96 +47,10 @@
 
 namespace vp::platform {
 
+using terminal::NowUs;
+using terminal::WriteAll;
+
 namespace {
-
-// ---- state that signal handlers reach ------------------------------------
-// A signal handler can reach nothing but process-wide data, so this one
-// record is global: the self-pipe that hands signals to the wait loop, and
-// what a crash needs to give the terminal back (a restore string built at
-// start-up and the terminal modes saved before the session began) and to
-// print the transcript (a copy in UTF-8, made outside the handler; a length
-// of 0 while it is being made, so that a handler never reads half a copy).
-struct SignalRecord {
-  int pipe_read = -1;
-  int pipe_write = -1;
-  volatile sig_atomic_t pending = 0;
-  volatile sig_atomic_t active = 0;  // a session owns the terminal
-  std::array<char, 512> restore{};
-  size_t restore_length = 0;
-  struct termios saved_modes {};
-  bool have_saved_modes = false;
-  std::array<char, 4096> transcript{};
-  volatile sig_atomic_t transcript_length = 0;
-  size_t transcript_source_length = 0;  // the transcript's length when copied
-  std::terminate_handler previous_terminate = nullptr;
-};
-SignalRecord g_signal_record;
-
-void WriteFromHandler(const char* data, size_t length) {
-  size_t done = 0;
-  while (done < length) {
-    const ssize_t n = write(STDOUT_FILENO, data + done, length - done);
-    if (n <= 0) break;
-    done += static_cast<size_t>(n);
-  }
-}
-
-void OnHandedSignal(int signo) {
-  const int saved_errno = errno;
-  g_signal_record.pending = 1;
-  const auto byte = static_cast<unsigned char>(signo);
-  if (g_signal_record.pipe_write >= 0) {
-    [[maybe_unused]] const ssize_t n = write(g_signal_record.pipe_write, &byte, 1);
-  }
-  errno = saved_errno;
-}
-
-// Async-signal-safe: gives the terminal back with write() and tcsetattr().
-void RestoreTerminalFromHandler() {
-  if (!g_signal_record.active) return;
-  g_signal_record.active = 0;
-  WriteFromHandler(g_signal_record.restore.data(), g_signal_record.restore_length);
-  if (g_signal_record.have_saved_modes)
-    tcsetattr(STDIN_FILENO, TCSANOW, &g_signal_record.saved_modes);
-}
-
-void OnCrashSignal(int signo) {
-  const bool owned = g_signal_record.active != 0;
-  RestoreTerminalFromHandler();
-  // The transcript, as on every other way out; only when the terminal was
-  // ours (not while suspended) and a whole copy of it is at hand.
-  const auto length = static_cast<size_t>(g_signal_record.transcript_length);
-  if (owned && length > 0) WriteFromHandler(g_signal_record.transcript.data(), length);
-  // SA_RESETHAND has put the default action back; the signal is delivered
-  // again when the handler returns, so the parent sees the crash.
-  raise(signo);
-}
-
-void OnTerminate() {
-  RestoreTerminalFromHandler();
-  static constexpr char kMessage[] = "terminated by an exception that nothing caught\n";
-  [[maybe_unused]] const ssize_t n = write(STDERR_FILENO, kMessage, sizeof kMessage - 1);
-  std::abort();
-}
-
-// Thrown through the program when a signal or a hang-up ends the session.
-struct SessionEnd {
-  int signo;
-};
-
-int64_t NowUs() {
-  using namespace std::chrono;
-  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
-}
-
-void WriteAll(int fd, std::string_view s) {
-  while (!s.empty()) {
-    const ssize_t n = write(fd, s.data(), s.size());
-    if (n < 0 && errno == EINTR) continue;
-    if (n <= 0) return;
-    s.remove_prefix(static_cast<size_t>(n));
-  }
-}
 
 // The character set of the locale's LC_CTYPE, as nl_langinfo names it.
 std::string Codeset() {
@@ -184,25 +100,6 @@ int LastRowShown(const VideoAdapter& video) {
   return 0;
 }
 
-// The screen unit's own text output in the terminal's character set.
-std::string TranscriptText(const ScreenUnit& crt, const terminal::GlyphSet& glyphs) {
-  std::string out = glyphs.Text(crt.transcript());
-  if (!out.empty() && out.back() != '\n') out += '\n';
-  return out;
-}
-
-// The crash handler prints the transcript from a copy made here, whenever
-// the transcript has grown (it only grows, by a few lines).
-void KeepTranscriptForCrash(const ScreenUnit& crt, const terminal::GlyphSet& glyphs) {
-  if (crt.transcript().size() == g_signal_record.transcript_source_length) return;
-  g_signal_record.transcript_source_length = crt.transcript().size();
-  g_signal_record.transcript_length = 0;
-  const std::string text = TranscriptText(crt, glyphs);
-  if (text.size() > g_signal_record.transcript.size()) return;  // too long to keep: none
-  std::memcpy(g_signal_record.transcript.data(), text.data(), text.size());
-  g_signal_record.transcript_length = static_cast<sig_atomic_t>(text.size());
-}
-
 }  // namespace
 
 // ---- the machine ----------------------------------------------------------
@@ -233,8 +130,6 @@ struct TerminalMachine::Impl final : private Console,
   std::string PrepareLocale();
   std::string Open();
   void Close();
-  void InstallSignals();
-  void RemoveSignals();
   void BuildRestoreString();
   // The terminal's reports that ncurses does not turn on and off itself:
   // mouse motion and bracketed paste.
@@ -325,7 +220,7 @@ struct TerminalMachine::Impl final : private Console,
   bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
   bool alternate_screen = false;  // the terminal has one (smcup)
   int64_t last_pump_us = 0;
-  terminal::SignalHandlers signals;
+  terminal::SessionSignals signals;
 
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
@@ -356,49 +251,21 @@ std::string TerminalMachine::Impl::PrepareLocale() {
   return {};
 }
 
-void TerminalMachine::Impl::InstallSignals() {
-  if (g_signal_record.pipe_read < 0) {
-    int fds[2];
-    if (pipe(fds) == 0) {
-      for (int fd : fds) {
-        fcntl(fd, F_SETFL, fcntl(fd, F_GETFL) | O_NONBLOCK);
-        fcntl(fd, F_SETFD, FD_CLOEXEC);
-      }
-      g_signal_record.pipe_read = fds[0];
-      g_signal_record.pipe_write = fds[1];
-    }
-  }
-  signals.Install(OnHandedSignal, OnCrashSignal);
-  g_signal_record.previous_terminate = std::set_terminate(OnTerminate);
-}
-
-void TerminalMachine::Impl::RemoveSignals() {
-  signals.Restore();
-  std::set_terminate(g_signal_record.previous_terminate);
-  // Signals that arrived meanwhile are not for a later session.
-  unsigned char buf[64];
-  while (g_signal_record.pipe_read >= 0 && read(g_signal_record.pipe_read, buf, sizeof buf) > 0) {
-  }
-  g_signal_record.pending = 0;
-}
-
 void TerminalMachine::Impl::BuildRestoreString() {
   std::string s(kAllMouseOff);
   s += terminal::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
-  const size_t n = std::min(s.size(), g_signal_record.restore.size());
-  std::memcpy(g_signal_record.restore.data(), s.data(), n);
-  g_signal_record.restore_length = n;
+  signals.SetRestoreString(s);
 }
 
 std::string TerminalMachine::Impl::Open() {
-  g_signal_record.have_saved_modes = tcgetattr(STDIN_FILENO, &g_signal_record.saved_modes) == 0;
+  signals.SaveModes();
   // Ours before ncurses starts: it then leaves INT, TERM, TSTP and WINCH to us.
-  InstallSignals();
+  signals.Install();
   set_escdelay(25);
   screen = newterm(nullptr, stdout, stdin);
   if (screen == nullptr) {
-    RemoveSignals();
+    signals.Remove();
     const char* term = std::getenv("TERM");
     return std::string("unknown terminal type '") + (term ? term : "") +
            "': set TERM to one that terminfo knows";
@@ -406,12 +273,11 @@ std::string TerminalMachine::Impl::Open() {
   set_term(screen);
   open = true;
   alternate_screen = !terminal::TerminfoString("smcup").empty();
-  g_signal_record.transcript_source_length = 0;
-  g_signal_record.transcript_length = 0;
+  signals.ForgetTranscript();
   BuildRestoreString();
   // Once here instead of at the end of every frame (terminfo.h).
   WriteAll(STDOUT_FILENO, terminal::DropCharsetResetFromSgr0());
-  g_signal_record.active = 1;
+  signals.SetOwned(true);
 
   raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
   noecho();
@@ -482,12 +348,11 @@ void TerminalMachine::Impl::Close() {
     }
     delscreen(screen);
     screen = nullptr;
-    if (g_signal_record.have_saved_modes)
-      tcsetattr(STDIN_FILENO, TCSADRAIN, &g_signal_record.saved_modes);
+    signals.RestoreModes(TCSADRAIN);
   }
   suspended = false;
-  g_signal_record.active = 0;
-  RemoveSignals();
+  signals.SetOwned(false);
+  signals.Remove();
   mouse_ok = false;
   keys.Clear();
 }
@@ -496,59 +361,25 @@ void TerminalMachine::Impl::Close() {
 
 namespace {
 
-// What the signal pipe holds: the last signal that ends the session (0 if
-// none), and whether a resize, a resume or a suspend came.
-struct PipedSignals {
-  int end = 0;
-  bool resize = false, resumed = false, suspend = false;
-};
-
-PipedSignals TakePipedSignals() {
-  PipedSignals p;
-  unsigned char buf[64];
-  for (;;) {
-    const ssize_t n = read(g_signal_record.pipe_read, buf, sizeof buf);
-    if (n <= 0) break;
-    for (ssize_t i = 0; i < n; ++i) {
-      switch (buf[i]) {
-        case SIGWINCH:
-          p.resize = true;
-          break;
-        case SIGCONT:
-          p.resumed = true;
-          break;
-        case SIGTSTP:
-          p.suspend = true;
-          break;
-        default:
-          p.end = buf[i];
-          break;
-      }
-    }
-  }
-  return p;
-}
-
 bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
 
 }  // namespace
 
 void TerminalMachine::Impl::ServiceSignals() {
-  if (!g_signal_record.pending) return;
-  g_signal_record.pending = 0;
-  const PipedSignals p = TakePipedSignals();
-  if (p.end != 0) throw SessionEnd{p.end};
+  if (!signals.TakePending()) return;
+  const terminal::PipedSignals p = signals.Take();
+  if (p.end != 0) throw terminal::SessionEnd{p.end};
   if (p.suspend) Suspend();
   if (p.resumed) Repaint();
   if (p.resize) CheckSize();
 }
 
-void TerminalMachine::Impl::HangUp() { throw SessionEnd{SIGHUP}; }
+void TerminalMachine::Impl::HangUp() { throw terminal::SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
   ReportingOff();
   endwin();
-  g_signal_record.active = 0;
+  signals.SetOwned(false);
   suspended = true;
   struct sigaction dfl {
   }, ours{};
@@ -566,24 +397,24 @@ void TerminalMachine::Impl::Suspend() {
   // in the background, it stops again until it is in the foreground: only
   // then is the terminal taken back.
   for (;;) {
-    const PipedSignals p = TakePipedSignals();
+    const terminal::PipedSignals p = signals.Take();
     if (p.end != 0) {
       sigprocmask(SIG_SETMASK, &old, nullptr);
       sigaction(SIGTSTP, &ours, nullptr);
-      throw SessionEnd{p.end};
+      throw terminal::SessionEnd{p.end};
     }
     if (InForeground()) break;
     raise(SIGTTOU);
     // An orphaned process group is not stopped: wait for a signal instead.
     if (!InForeground()) {
-      pollfd fd{g_signal_record.pipe_read, POLLIN, 0};
+      pollfd fd{signals.pipe_fd(), POLLIN, 0};
       poll(&fd, 1, 100);
     }
   }
   sigprocmask(SIG_SETMASK, &old, nullptr);
   sigaction(SIGTSTP, &ours, nullptr);
   suspended = false;
-  g_signal_record.active = 1;
+  signals.SetOwned(true);
   reset_prog_mode();
   Repaint();
   CheckSize();  // it may have changed while we were stopped
@@ -685,7 +516,7 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
 // for input or a signal, and takes what came. True when something came.
 bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
   ServiceSignals();
-  std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {g_signal_record.pipe_read, POLLIN, 0}}};
+  std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {signals.pipe_fd(), POLLIN, 0}}};
   auto poll_for = [&fds](int64_t us) {
     timespec ts{};
     timespec* tsp = nullptr;
@@ -712,7 +543,7 @@ bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
     return interrupted;
   }
   if (fds[1].revents & POLLIN) {
-    g_signal_record.pending = 1;
+    signals.NotePending();
     ServiceSignals();
   }
   if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
@@ -729,7 +560,7 @@ void TerminalMachine::Impl::PollInput() {
     PresentIfDirty();
     if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()), true))
       governor.Activity();
-  } else if (now - last_pump_us >= kFreshUs || g_signal_record.pending) {
+  } else if (now - last_pump_us >= kFreshUs || signals.pending()) {
     Pump(0, true);
   }
 }
@@ -856,7 +687,7 @@ void TerminalMachine::Impl::Repaint() {
 void TerminalMachine::Impl::Present() {
   if (!open) return;
   // Where there is no alternate screen, the screen itself shows it.
-  if (alternate_screen) KeepTranscriptForCrash(crt, glyphs);
+  if (alternate_screen) signals.KeepTranscript(crt, glyphs);
   dirty = false;
   if (settings.on_frame) settings.on_frame(video, NowUs());
   presenter.Show(video);
@@ -902,7 +733,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     code = program(pc);
   } catch (const ProgramExit& e) {
     code = e.code;
-  } catch (const SessionEnd& e) {
+  } catch (const terminal::SessionEnd& e) {
     end_signal = e.signo;
   } catch (const std::bad_alloc&) {
     heap_overflow = true;
@@ -919,7 +750,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (end_signal == 0 && !heap_overflow && internal_error.empty()) {
     try {
       Settle();
-    } catch (const SessionEnd& e) {
+    } catch (const terminal::SessionEnd& e) {
       end_signal = e.signo;
     }
   }
@@ -930,7 +761,8 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 
   // The unit's own text output, seen again on the normal screen (a terminal
   // without an alternate screen shows it already, in the last frame).
-  std::string out = shown_on_screen || background ? std::string() : TranscriptText(crt, glyphs);
+  std::string out =
+      shown_on_screen || background ? std::string() : terminal::TranscriptText(crt, glyphs);
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
