@@ -27,6 +27,7 @@
 #include "platform/cp866.h"
 #include "machines/common/burst_pacer.h"
 #include "machines/terminal/internal/cell_style.h"
+#include "machines/terminal/internal/curses_session.h"
 #include "machines/terminal/internal/glyph_set.h"
 #include "machines/terminal/internal/key_decoder.h"
 #include "machines/terminal/internal/mouse_tracker.h"
@@ -49,40 +50,6 @@ namespace vp::platform {
 
 using terminal::NowUs;
 using terminal::WriteAll;
-
-namespace {
-
-// The character set of the locale's LC_CTYPE, as nl_langinfo names it.
-std::string Codeset() {
-  const char* codeset = nl_langinfo(CODESET);
-  return codeset != nullptr ? codeset : "";
-}
-
-std::string Lowered(std::string s) {
-  std::transform(s.begin(), s.end(), s.begin(), [](char ch) {
-    return static_cast<char>(std::tolower(static_cast<unsigned char>(ch)));
-  });
-  return s;
-}
-
-bool IsUtf8Codeset() {
-  const std::string c = Lowered(Codeset());
-  return c == "utf-8" || c == "utf8";
-}
-
-// ASCII alone: the C and POSIX locales, and what a locale that cannot be
-// loaded leaves.
-bool IsAsciiCodeset() {
-  const std::string c = Lowered(Codeset());
-  return c.empty() || c == "ansi_x3.4-1968" || c == "ascii" || c == "us-ascii" || c == "646";
-}
-
-constexpr std::string_view kAnyMotionOn = "\x1b[?1003h";
-constexpr std::string_view kAnyMotionOff = "\x1b[?1003l";
-// Every mouse mode a terminal may have been left in, for the crash path.
-constexpr std::string_view kAllMouseOff = "\x1b[?1003l\x1b[?1002l\x1b[?1000l\x1b[?1006l";
-
-}  // namespace
 
 namespace {
 
@@ -127,14 +94,8 @@ struct TerminalMachine::Impl final : private Console,
   int Run(const std::function<int(Platform&)>& program);
 
   // Setup and teardown.
-  std::string PrepareLocale();
   std::string Open();
   void Close();
-  void BuildRestoreString();
-  // The terminal's reports that ncurses does not turn on and off itself:
-  // mouse motion and bracketed paste.
-  void ReportingOn();
-  void ReportingOff();
 
   // Input.
   bool Pump(int64_t timeout_us, bool polling);
@@ -206,21 +167,15 @@ struct TerminalMachine::Impl final : private Console,
   terminal::PasteDecoder paste;
   terminal::Presenter presenter;
   terminal::GlyphSet glyphs;  // of the terminal's character set
-  int paste_start_code = terminal::kPasteStartCode;
-  int paste_end_code = terminal::kPasteEndCode;
 
   // The session.
-  SCREEN* screen = nullptr;
-  bool open = false;
-  bool mouse_ok = false;
   // Changes wait to be presented. Every write and cursor move reaches the
   // machine as an observer call, which sets it.
   bool dirty = true;
   int empty_reads = 0;
-  bool suspended = false;         // stopped by Ctrl-Z: the terminal is the shell's
-  bool alternate_screen = false;  // the terminal has one (smcup)
   int64_t last_pump_us = 0;
   terminal::SessionSignals signals;
+  terminal::CursesSession session{signals};
 
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
@@ -229,141 +184,36 @@ struct TerminalMachine::Impl final : private Console,
 
 // ---- setup and teardown ---------------------------------------------------
 
-std::string TerminalMachine::Impl::PrepareLocale() {
-  setlocale(LC_ALL, "");
-  if (IsAsciiCodeset()) {
-    // ASCII cannot show the Russian texts; the program's character handling
-    // switches to C.UTF-8 (messages and the rest stay as the user set them).
-    if (setlocale(LC_CTYPE, "C.UTF-8") == nullptr || !IsUtf8Codeset())
-      return "needs a UTF-8 locale and C.UTF-8 is missing: set LANG to a UTF-8 locale";
-  }
-  if (IsUtf8Codeset()) {
-    glyphs = terminal::GlyphSet();
-  } else {
-    // Another character set (KOI8-R, CP1251, ...) is the terminal's: ncursesw
-    // reads and writes in it, and what of the PC's glyphs it lacks is shown
-    // as near ones. One without the Russian letters cannot show the texts.
-    glyphs = terminal::GlyphSet::ForLocale();
-    if (!glyphs.HasRussianLetters())
-      return "the locale's " + Codeset() + " has no Russian letters: use a UTF-8 locale";
-  }
-  presenter.SetGlyphs(glyphs);
-  return {};
-}
-
-void TerminalMachine::Impl::BuildRestoreString() {
-  std::string s(kAllMouseOff);
-  s += terminal::kPasteOff;
-  for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
-  signals.SetRestoreString(s);
-}
-
 std::string TerminalMachine::Impl::Open() {
-  signals.SaveModes();
-  // Ours before ncurses starts: it then leaves INT, TERM, TSTP and WINCH to us.
-  signals.Install();
-  set_escdelay(25);
-  screen = newterm(nullptr, stdout, stdin);
-  if (screen == nullptr) {
-    signals.Remove();
-    const char* term = std::getenv("TERM");
-    return std::string("unknown terminal type '") + (term ? term : "") +
-           "': set TERM to one that terminfo knows";
-  }
-  set_term(screen);
-  open = true;
-  alternate_screen = !terminal::TerminfoString("smcup").empty();
-  signals.ForgetTranscript();
-  BuildRestoreString();
-  // Once here instead of at the end of every frame (terminfo.h).
-  WriteAll(STDOUT_FILENO, terminal::DropCharsetResetFromSgr0());
-  signals.SetOwned(true);
-
-  raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
-  noecho();
-  nonl();  // Enter arrives as 13
-  keypad(stdscr, TRUE);
-  meta(stdscr, FALSE);
-  nodelay(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
-  leaveok(stdscr, TRUE);
-  // NO_COLOR: the PC's colours are shown as on a terminal without any.
-  const bool colours = has_colors() && !(settings.honour_no_color &&
-                                         terminal::NoColourRequested(std::getenv("NO_COLOR")));
-  if (colours) {
-    start_color();
-    use_default_colors();
-  }
-  presenter.SetUpColours(colours);
-  for (const terminal::FallbackKey& k : terminal::FallbackKeys())
-    if (key_defined(k.sequence.c_str()) == 0) define_key(k.sequence.c_str(), k.code);
-  // The paste markers, under the codes terminfo gives them or codes of ours.
-  auto marker = [](std::string_view seq, int ours) {
-    const std::string sequence(seq);
-    const int known = key_defined(sequence.c_str());
-    if (known > 0) return known;
-    define_key(sequence.c_str(), ours);
-    return ours;
-  };
-  paste_start_code = marker(terminal::kPasteStartMarker, terminal::kPasteStartCode);
-  paste_end_code = marker(terminal::kPasteEndMarker, terminal::kPasteEndCode);
-
-  mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
-  mouseinterval(0);  // a quick press and release stay two events, at once
-
+  if (std::string why = session.Open(settings.honour_no_color); !why.empty()) return why;
+  presenter.SetUpColours(session.colours());
   presenter.Begin();
   Repaint();
-  ReportingOn();
+  session.ReportingOn();
   video.SetObserver(this);
   return {};
 }
 
 void TerminalMachine::Impl::Close() {
-  if (!open) return;
-  if (suspended) {
-    // Ended while stopped: the shell has the terminal, and it stays as the
-    // suspend left it.
-    video.SetObserver(nullptr);
-    open = false;
-    delscreen(screen);
-    screen = nullptr;
-  } else {
+  if (!session.open()) return;
+  // Ended while stopped, the terminal is the shell's and nothing is shown.
+  if (!session.suspended()) {
     // Without an alternate screen the last frame stays on the screen: it
     // must be the program's last one, with the shell's prompt below it.
-    if (!alternate_screen) {
+    if (!session.alternate_screen()) {
       Present();
     } else {
       PresentIfDirty();  // the program's last writes are still sent first
     }
-    video.SetObserver(nullptr);
-    open = false;
-    ReportingOff();
-    curs_set(1);
-    endwin();
-    if (!alternate_screen) {
-      // The line below the emulated cursor; when the program has hidden it
-      // off the screen, below the last line that shows anything.
-      const int row = std::min(presenter.origin_row() + LastRowShown(video), presenter.rows() - 1);
-      WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(row + 1) + ";1H\r\n");
-    }
-    delscreen(screen);
-    screen = nullptr;
-    signals.RestoreModes(TCSADRAIN);
   }
-  suspended = false;
-  signals.SetOwned(false);
-  signals.Remove();
-  mouse_ok = false;
+  video.SetObserver(nullptr);
+  // The line below the emulated cursor; when the program has hidden it off
+  // the screen, below the last line that shows anything.
+  session.Close(std::min(presenter.origin_row() + LastRowShown(video), presenter.rows() - 1));
   keys.Clear();
 }
 
 // ---- input ----------------------------------------------------------------
-
-namespace {
-
-bool InForeground() { return tcgetpgrp(STDIN_FILENO) == getpgrp(); }
-
-}  // namespace
 
 void TerminalMachine::Impl::ServiceSignals() {
   if (!signals.TakePending()) return;
@@ -377,62 +227,10 @@ void TerminalMachine::Impl::ServiceSignals() {
 void TerminalMachine::Impl::HangUp() { throw terminal::SessionEnd{SIGHUP}; }
 
 void TerminalMachine::Impl::Suspend() {
-  ReportingOff();
-  endwin();
-  signals.SetOwned(false);
-  suspended = true;
-  struct sigaction dfl {
-  }, ours{};
-  sigemptyset(&dfl.sa_mask);
-  dfl.sa_handler = SIG_DFL;
-  sigaction(SIGTSTP, &dfl, &ours);
-  sigset_t tstp, old;
-  sigemptyset(&tstp);
-  sigaddset(&tstp, SIGTSTP);
-  sigprocmask(SIG_UNBLOCK, &tstp, &old);
-  raise(SIGTSTP);  // stops here until the shell continues us
-  // Continued. A signal that ends the program may have come with it (the
-  // shell's kill of a stopped job sends SIGTERM, then SIGCONT): the program
-  // ends without touching the terminal, which is no longer ours. Continued
-  // in the background, it stops again until it is in the foreground: only
-  // then is the terminal taken back.
-  for (;;) {
-    const terminal::PipedSignals p = signals.Take();
-    if (p.end != 0) {
-      sigprocmask(SIG_SETMASK, &old, nullptr);
-      sigaction(SIGTSTP, &ours, nullptr);
-      throw terminal::SessionEnd{p.end};
-    }
-    if (InForeground()) break;
-    raise(SIGTTOU);
-    // An orphaned process group is not stopped: wait for a signal instead.
-    if (!InForeground()) {
-      pollfd fd{signals.pipe_fd(), POLLIN, 0};
-      poll(&fd, 1, 100);
-    }
-  }
-  sigprocmask(SIG_SETMASK, &old, nullptr);
-  sigaction(SIGTSTP, &ours, nullptr);
-  suspended = false;
-  signals.SetOwned(true);
-  reset_prog_mode();
+  session.Suspend();
   Repaint();
   CheckSize();  // it may have changed while we were stopped
-  // The keypad's application mode too, or cursor keys would send their other
-  // sequences until the first key is read.
-  WriteAll(STDOUT_FILENO, terminal::TerminfoString("smkx"));
-  ReportingOn();
-}
-
-// ncurses asks only for button events; motion needs any-event tracking.
-void TerminalMachine::Impl::ReportingOn() {
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
-}
-
-void TerminalMachine::Impl::ReportingOff() {
-  if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+  session.Resumed();
 }
 
 // Takes everything the terminal has, into the keyboard buffer in the order it
@@ -477,10 +275,10 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
       } else if (code == KEY_RESIZE) {
         hand_typed(now);
         CheckSize();
-      } else if (code == paste_start_code) {
+      } else if (code == session.paste_start_code()) {
         hand_typed(now);
         paste.Begin(now);
-      } else if (code == paste_end_code) {
+      } else if (code == session.paste_end_code()) {
         paste.End();
       } else if (in_paste) {
         paste.Other(now);  // a key sequence inside pasted text is no key
@@ -566,7 +364,7 @@ void TerminalMachine::Impl::PollInput() {
 }
 
 bool TerminalMachine::Impl::KeyAvailable() {
-  if (!open) return false;
+  if (!session.open()) return false;
   Settle();
   ServiceSignals();
   if (keys.Ready(NowUs())) return true;
@@ -578,7 +376,7 @@ bool TerminalMachine::Impl::KeyAvailable() {
 }
 
 KeyEvent TerminalMachine::Impl::TakeKey() {
-  if (!open) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  if (!session.open()) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   Settle();
   governor.Activity();
   while (!keys.Ready(NowUs())) {
@@ -590,7 +388,7 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
 }
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
-  if (!open) return;
+  if (!session.open()) return;
   ServiceSignals();
   // A delay that takes no time is no wait and no activity: a loop of delays
   // and key tests (the siren) must still let the key tests nap.
@@ -616,7 +414,7 @@ void TerminalMachine::Impl::Settle() {
 }
 
 void TerminalMachine::Impl::Beep() {
-  if (open) beep();
+  if (session.open()) beep();
 }
 
 void TerminalMachine::Impl::Sound(uint16_t) {
@@ -632,13 +430,13 @@ void TerminalMachine::Impl::Bell() {
 }
 
 uint16_t TerminalMachine::Impl::Reset() {
-  if (!open || !mouse_ok) return 0;
+  if (!session.open() || !session.mouse_ok()) return 0;
   mouse.Reset();
   return 0xFFFF;
 }
 
 MouseStatus TerminalMachine::Impl::Read() {
-  if (!open) return {};
+  if (!session.open()) return {};
   Settle();
   ServiceSignals();
   if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
@@ -677,7 +475,7 @@ void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsi
 }
 
 void TerminalMachine::Impl::Repaint() {
-  if (!open) return;
+  if (!session.open()) return;
   presenter.Invalidate();
   keys.Withhold(presenter.notice_shown());
   dirty = true;
@@ -685,9 +483,9 @@ void TerminalMachine::Impl::Repaint() {
 }
 
 void TerminalMachine::Impl::Present() {
-  if (!open) return;
+  if (!session.open()) return;
   // Where there is no alternate screen, the screen itself shows it.
-  if (alternate_screen) signals.KeepTranscript(crt, glyphs);
+  if (session.alternate_screen()) signals.KeepTranscript(crt, glyphs);
   dirty = false;
   if (settings.on_frame) settings.on_frame(video, NowUs());
   presenter.Show(video);
@@ -716,10 +514,11 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     fail(why);
     return kExitUsage;
   }
-  if (std::string why = PrepareLocale(); !why.empty()) {
+  if (std::string why = terminal::CursesSession::PrepareLocale(glyphs); !why.empty()) {
     fail(why);
     return kExitUsage;
   }
+  presenter.SetGlyphs(glyphs);
   if (std::string why = Open(); !why.empty()) {
     fail(why);
     return kExitUsage;
@@ -754,9 +553,9 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
       end_signal = e.signo;
     }
   }
-  const bool shown_on_screen = !alternate_screen;
+  const bool shown_on_screen = !session.alternate_screen();
   // Ended while stopped in the background: writing could stop it again.
-  const bool background = suspended && !InForeground();
+  const bool background = session.suspended() && !terminal::InForeground();
   Close();
 
   // The unit's own text output, seen again on the normal screen (a terminal

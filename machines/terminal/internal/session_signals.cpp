@@ -157,8 +157,7 @@ void SessionSignals::SaveModes() {
 }
 
 void SessionSignals::RestoreModes(int when) {
-  if (g_signal_record.have_saved_modes)
-    tcsetattr(STDIN_FILENO, when, &g_signal_record.saved_modes);
+  if (g_signal_record.have_saved_modes) tcsetattr(STDIN_FILENO, when, &g_signal_record.saved_modes);
 }
 
 void SessionSignals::SetRestoreString(std::string_view restore) {
