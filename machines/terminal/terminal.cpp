@@ -29,6 +29,7 @@
 #include "machines/terminal/internal/cell_style.h"
 #include "machines/terminal/internal/curses_session.h"
 #include "machines/terminal/internal/glyph_set.h"
+#include "machines/terminal/internal/input_reader.h"
 #include "machines/terminal/internal/key_decoder.h"
 #include "machines/terminal/internal/mouse_tracker.h"
 #include "machines/common/pacing.h"
@@ -98,11 +99,8 @@ struct TerminalMachine::Impl final : private Console,
   void Close();
 
   // Input.
-  bool Pump(int64_t timeout_us, bool polling);
   void PollInput();
-  void Drain(bool polling, int64_t since_last_look_us, bool waited);
   void ServiceSignals();
-  [[noreturn]] void HangUp();
   void Suspend();
 
   // Output: when to present; the presenter draws.
@@ -116,8 +114,6 @@ struct TerminalMachine::Impl final : private Console,
   }
   // Sleeps what the program's short delays owe (internal/owed_wait.h).
   void Settle();
-  // When the next held-back key of a paced burst is due; kNever when none is.
-  int64_t NextKeyDue() const { return keys.NextDueUs().value_or(terminal::kNever); }
   void Beep();
 
   // Console
@@ -162,9 +158,6 @@ struct TerminalMachine::Impl final : private Console,
   terminal::FrameClock frame_clock;
   terminal::OwedWait owed;
   terminal::SpeakerBell speaker;
-  terminal::MouseTracker mouse;
-  terminal::BurstPacer keys;  // the keyboard buffer
-  terminal::PasteDecoder paste;
   terminal::Presenter presenter;
   terminal::GlyphSet glyphs;  // of the terminal's character set
 
@@ -172,10 +165,10 @@ struct TerminalMachine::Impl final : private Console,
   // Changes wait to be presented. Every write and cursor move reaches the
   // machine as an observer call, which sets it.
   bool dirty = true;
-  int empty_reads = 0;
-  int64_t last_pump_us = 0;
   terminal::SessionSignals signals;
   terminal::CursesSession session{signals};
+  terminal::InputReader input{
+      signals, session, {[this] { ServiceSignals(); }, [this] { Suspend(); }, [this] { CheckSize(); }}};
 
   static constexpr int64_t kSleepAheadUs = 1'000;
   // A poll this soon after the last one would learn nothing new.
@@ -210,7 +203,7 @@ void TerminalMachine::Impl::Close() {
   // The line below the emulated cursor; when the program has hidden it off
   // the screen, below the last line that shows anything.
   session.Close(std::min(presenter.origin_row() + LastRowShown(video), presenter.rows() - 1));
-  keys.Clear();
+  input.Clear();
 }
 
 // ---- input ----------------------------------------------------------------
@@ -224,130 +217,11 @@ void TerminalMachine::Impl::ServiceSignals() {
   if (p.resize) CheckSize();
 }
 
-void TerminalMachine::Impl::HangUp() { throw terminal::SessionEnd{SIGHUP}; }
-
 void TerminalMachine::Impl::Suspend() {
   session.Suspend();
   Repaint();
   CheckSize();  // it may have changed while we were stopped
   session.Resumed();
-}
-
-// Takes everything the terminal has, into the keyboard buffer in the order it
-// came. Several typed keys from a read that the program made while polling
-// for keys are a burst (machines/common/burst_pacer.h), handed over one at a time; a
-// paste's text always is. While the notice of a terminal too small is shown,
-// the keyboard buffer withholds every key, and mouse reports are dropped: the
-// user cannot see what they would act on.
-void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool waited) {
-  std::vector<terminal::TermInput> typed;  // outside a paste, decoded together
-  auto hand_typed = [&](int64_t now) {
-    if (typed.empty()) return;
-    const std::vector<terminal::DecodedKey> got = terminal::DecodeBurst(typed);
-    typed.clear();
-    const bool burst =
-        polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
-    for (const terminal::DecodedKey& d : got) {
-      if (d.suspend) {
-        Suspend();
-      } else {
-        keys.Add(d.key, burst ? terminal::Arrival::kBurst : terminal::Arrival::kAlone, now);
-      }
-    }
-  };
-  bool any = false;
-  for (;;) {
-    wint_t wch = 0;
-    const int r = wget_wch(stdscr, &wch);
-    if (r == ERR) break;
-    any = true;
-    const int64_t now = NowUs();
-    const bool in_paste = paste.Active(now);
-    if (r == KEY_CODE_YES) {
-      const int code = static_cast<int>(wch);
-      if (code == KEY_MOUSE) {
-        MEVENT ev{};
-        // A mouse report inside pasted text is text that looks like one.
-        if (getmouse(&ev) == OK && !in_paste && !presenter.notice_shown())
-          for (const auto& report : terminal::ReportsFromCurses(ev.bstate, ev.x, ev.y))
-            mouse.Feed(report, now);
-        if (in_paste) paste.Other(now);
-      } else if (code == KEY_RESIZE) {
-        hand_typed(now);
-        CheckSize();
-      } else if (code == session.paste_start_code()) {
-        hand_typed(now);
-        paste.Begin(now);
-      } else if (code == session.paste_end_code()) {
-        paste.End();
-      } else if (in_paste) {
-        paste.Other(now);  // a key sequence inside pasted text is no key
-      } else {
-        std::string name;
-        if (code > KEY_MAX && code < terminal::kFallbackCodeBase) {
-          const char* n = keyname(code);
-          if (n != nullptr) name = n;
-        }
-        typed.push_back(terminal::TermInput::Key(code, std::move(name)));
-      }
-    } else if (in_paste) {
-      if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
-        for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
-          if (!d.suspend && !keys.Add(d.key, terminal::Arrival::kPasted, now)) paste.Refused();
-    } else {
-      typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
-    }
-  }
-  hand_typed(NowUs());
-  // A paste cut at its limit rings the terminal's own bell, which leaves the
-  // emulated screen as it is; the end of the session tells it in words.
-  if (paste.TakeCut()) WriteAll(STDOUT_FILENO, "\a");
-  // A terminal that says it has input and then gives none has gone away.
-  if (!any) {
-    if (++empty_reads > 50) HangUp();
-    return;
-  }
-  empty_reads = 0;
-}
-
-// Waits up to timeout_us (0: not at all, negative: until something comes)
-// for input or a signal, and takes what came. True when something came.
-bool TerminalMachine::Impl::Pump(int64_t timeout_us, bool polling) {
-  ServiceSignals();
-  std::array<pollfd, 2> fds{{{STDIN_FILENO, POLLIN, 0}, {signals.pipe_fd(), POLLIN, 0}}};
-  auto poll_for = [&fds](int64_t us) {
-    timespec ts{};
-    timespec* tsp = nullptr;
-    if (us >= 0) {
-      ts.tv_sec = static_cast<time_t>(us / 1'000'000);
-      ts.tv_nsec = static_cast<long>((us % 1'000'000) * 1000);
-      tsp = &ts;
-    }
-    return ppoll(fds.data(), fds.size(), tsp, nullptr);
-  };
-  // Input already there is told from input that comes during the wait: the
-  // first may have been typed while the program was busy.
-  const int64_t since_last_look = NowUs() - last_pump_us;
-  bool waited = false;
-  int n = poll_for(0);
-  if (n == 0 && timeout_us != 0) {
-    n = poll_for(timeout_us);
-    waited = true;
-  }
-  if (n < 0) {
-    // ServiceSignals reads the signal pipe dry, which leaves errno at EAGAIN.
-    const bool interrupted = errno == EINTR;
-    if (interrupted) ServiceSignals();
-    return interrupted;
-  }
-  if (fds[1].revents & POLLIN) {
-    signals.NotePending();
-    ServiceSignals();
-  }
-  if (fds[0].revents & (POLLHUP | POLLERR | POLLNVAL)) HangUp();
-  if (fds[0].revents & POLLIN) Drain(polling, since_last_look, waited);
-  last_pump_us = NowUs();
-  return n > 0;
 }
 
 void TerminalMachine::Impl::PollInput() {
@@ -356,10 +230,10 @@ void TerminalMachine::Impl::PollInput() {
     // A run of idle polls: nap on the terminal. Input, a signal or a resize
     // ends the nap at once, and the naps start short again.
     PresentIfDirty();
-    if (Pump(terminal::NapFor(granted, now, printer_watch, NextKeyDue()), true))
+    if (input.Pump(terminal::NapFor(granted, now, printer_watch, input.NextKeyDue()), true))
       governor.Activity();
-  } else if (now - last_pump_us >= kFreshUs || signals.pending()) {
-    Pump(0, true);
+  } else if (now - input.last_pump_us() >= kFreshUs || signals.pending()) {
+    input.Pump(0, true);
   }
 }
 
@@ -367,10 +241,10 @@ bool TerminalMachine::Impl::KeyAvailable() {
   if (!session.open()) return false;
   Settle();
   ServiceSignals();
-  if (keys.Ready(NowUs())) return true;
+  if (input.keys().Ready(NowUs())) return true;
   PresentIfDirty();
   PollInput();
-  if (!keys.Ready(NowUs())) return false;
+  if (!input.keys().Ready(NowUs())) return false;
   governor.Activity();
   return true;
 }
@@ -379,12 +253,12 @@ KeyEvent TerminalMachine::Impl::TakeKey() {
   if (!session.open()) throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   Settle();
   governor.Activity();
-  while (!keys.Ready(NowUs())) {
+  while (!input.keys().Ready(NowUs())) {
     PresentIfDirty();
-    const auto due = keys.NextDueUs();
-    Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
+    const auto due = input.keys().NextDueUs();
+    input.Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
   }
-  return keys.Take(NowUs());
+  return input.keys().Take(NowUs());
 }
 
 void TerminalMachine::Impl::Delay(uint16_t ms) {
@@ -410,7 +284,7 @@ void TerminalMachine::Impl::Settle() {
   if (owed.until() == 0) return;
   const int64_t until = owed.TakeOver();
   // A resize or a resume meanwhile repaints at once (ServiceSignals).
-  for (int64_t now = NowUs(); now < until; now = NowUs()) Pump(until - now, false);
+  for (int64_t now = NowUs(); now < until; now = NowUs()) input.Pump(until - now, false);
 }
 
 void TerminalMachine::Impl::Beep() {
@@ -431,7 +305,7 @@ void TerminalMachine::Impl::Bell() {
 
 uint16_t TerminalMachine::Impl::Reset() {
   if (!session.open() || !session.mouse_ok()) return 0;
-  mouse.Reset();
+  input.mouse().Reset();
   return 0xFFFF;
 }
 
@@ -439,13 +313,13 @@ MouseStatus TerminalMachine::Impl::Read() {
   if (!session.open()) return {};
   Settle();
   ServiceSignals();
-  if (!mouse.has_unread(NowUs()) && keys.empty()) PollInput();
+  if (!input.mouse().has_unread(NowUs()) && input.keys().empty()) PollInput();
   const int64_t now = NowUs();
-  if (mouse.has_unread(now)) governor.Activity();
-  return mouse.Read(now);
+  if (input.mouse().has_unread(now)) governor.Activity();
+  return input.mouse().Read(now);
 }
 
-void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { mouse.SetPosition(x, y); }
+void TerminalMachine::Impl::SetPosition(uint16_t x, uint16_t y) { input.mouse().SetPosition(x, y); }
 
 // ---- output ---------------------------------------------------------------
 
@@ -477,7 +351,7 @@ void TerminalMachine::Impl::OnVideoWrites(VideoWrite kind, unsigned writes, unsi
 void TerminalMachine::Impl::Repaint() {
   if (!session.open()) return;
   presenter.Invalidate();
-  keys.Withhold(presenter.notice_shown());
+  input.HoldForNotice(presenter.notice_shown());
   dirty = true;
   Present();
 }
@@ -565,7 +439,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
-  if (const terminal::PasteCuts& cuts = paste.cuts(); cuts.pastes > 0) fail(PasteCutLine(cuts));
+  if (const terminal::PasteCuts& cuts = input.paste_cuts(); cuts.pastes > 0) fail(PasteCutLine(cuts));
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {
     signal(end_signal, SIG_DFL);
