@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "platform/mouse.h"
 #include "machines/common/click_rule.h"
+#include "platform/mouse.h"
 
 namespace vp::platform::terminal {
 
