@@ -25,16 +25,17 @@ class ConsoleAdapter final : public Console {
  public:
   explicit ConsoleAdapter(TerminalMachine::Impl& machine) : m_(machine) {}
 
-  // Key tests answer at once while keys are ready or the program is busy; a
-  // run of idle ones naps on the terminal (machine.h: PollInput).
+  // A key test that finds no key ready presents what is pending and looks
+  // at the terminal; only a run of idle ones naps on it (machine.h:
+  // PollInput).
   bool KeyAvailable() override;
   // Waits for a key, presenting what is pending first.
   KeyEvent TakeKey() override;
   // Waits for real unless the machine is fast; a short delay is owed and
   // slept later, with the ones after it (owed_wait.h).
   void Delay(uint16_t ms) override;
-  // The speaker rings the terminal's bell where a tone starts or the bell
-  // character is written, not too often (machines/common/pacing.h).
+  // The speaker: a tone that starts, or the bell character, rings the
+  // terminal's bell, and a sweep of tones stays one bell (SpeakerBell).
   void Sound(uint16_t hz) override;
   void NoSound() override;
   void Bell() override;
