@@ -1,9 +1,9 @@
 // The terminal's input, read into the machine's keyboard buffer and mouse:
 // the wait on the terminal and on the signal pipe, the decoding of what came,
-// bursts of typed keys (handed over one at a time, machines/common/
-// burst_pacer.h), pasted text (machines/common/paste_decoder.h), and while the
-// notice of a terminal too small is shown, keys held back and mouse reports
-// dropped: the user cannot see what they would act on.
+// bursts of typed keys handed over one at a time (burst_pacer.h), pasted
+// text (paste_decoder.h), both in machines/common/, and while the notice of a
+// terminal too small is shown, keys held back and mouse reports dropped: the
+// user cannot see what they would act on.
 #pragma once
 
 #include <cstdint>
@@ -19,7 +19,7 @@ namespace vp::platform::terminal {
 
 class InputReader {
  public:
-  // What the reader leaves to the machine, in the order the input asks for it.
+  // What the reader leaves to the machine, called as the input asks for it.
   struct Hooks {
     std::function<void()> service_signals;  // acts on the signals that came; may throw SessionEnd
     std::function<void()> suspend;          // Ctrl-Z was typed
