@@ -30,8 +30,8 @@
 
 #include "drawing/drawing.h"
 #include "machines/headless/headless.h"
-#include "machines/terminal/cell_style.h"
-#include "machines/terminal/presenter.h"
+#include "machines/terminal/internal/cell_style.h"
+#include "machines/terminal/internal/presenter.h"
 #include "platform/video.h"
 #include "windows/vendaris.h"
 

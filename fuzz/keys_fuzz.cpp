@@ -21,9 +21,9 @@
 #include <vector>
 
 #include "fuzz_support.h"
-#include "machines/terminal/keys.h"
-#include "machines/terminal/mouse_tracker.h"
 #include "machines/common/paste_decoder.h"
+#include "machines/terminal/internal/key_decoder.h"
+#include "machines/terminal/internal/mouse_tracker.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -1,4 +1,4 @@
-#include "machines/terminal/cell_style.h"
+#include "machines/terminal/internal/cell_style.h"
 
 #include <gtest/gtest.h>
 

@@ -20,7 +20,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
-#include "machines/terminal/cell_style.h"
+#include "machines/terminal/internal/cell_style.h"
 #include "tests/machines/terminal/pane_capture.h"
 
 namespace vp::platform::terminal {

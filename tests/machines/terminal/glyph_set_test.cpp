@@ -1,4 +1,4 @@
-#include "machines/terminal/glyph_set.h"
+#include "machines/terminal/internal/glyph_set.h"
 
 #include <gtest/gtest.h>
 

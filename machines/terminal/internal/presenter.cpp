@@ -1,4 +1,4 @@
-#include "machines/terminal/presenter.h"
+#include "machines/terminal/internal/presenter.h"
 
 #include <sys/ioctl.h>
 #include <unistd.h>

@@ -1,4 +1,4 @@
-#include "machines/terminal/terminfo.h"
+#include "machines/terminal/internal/terminfo.h"
 
 #include <cstring>
 

@@ -3,14 +3,14 @@
 // relative to where the program last put it (function 4 re-centres it); the
 // wheel moves it two rows. The buttons are those held now, and a click made
 // since the last read of the driver shows as held for one read, if that read
-// comes soon enough (terminal/click_rule.h).
+// comes soon enough (machines/common/click_rule.h).
 #pragma once
 
 #include <cstdint>
 #include <vector>
 
-#include "platform/mouse.h"
 #include "machines/common/click_rule.h"
+#include "platform/mouse.h"
 
 namespace vp::platform::terminal {
 

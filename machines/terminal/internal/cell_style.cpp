@@ -1,6 +1,6 @@
-#include "machines/terminal/cell_style.h"
+#include "machines/terminal/internal/cell_style.h"
 
-#include "machines/terminal/colourless_style.h"
+#include "machines/terminal/internal/colourless_style.h"
 
 namespace vp::platform::terminal {
 

@@ -46,7 +46,7 @@ PairColours ColoursOfPair(int pair, ColourDepth depth);
 // monochrome adapter does: ink 0 on paper 7 is reverse, ink 0 on paper 0
 // invisible, ink 1 underlined, bit 3 bright (bold), bit 7 blinking. At depth
 // kNone (no colours, or NO_COLOR) a colour attribute is shown by the fixed
-// table of terminal/colourless_style.h.
+// table of colourless_style.h.
 CellStyle StyleFor(uint8_t attr, ColourDepth depth, bool mono, int pairs_available);
 
 // The glyph shown for a character code (00h shows as a blank).

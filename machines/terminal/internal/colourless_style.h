@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "machines/terminal/cell_style.h"
+#include "machines/terminal/internal/cell_style.h"
 
 namespace vp::platform::terminal {
 

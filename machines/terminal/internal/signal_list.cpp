@@ -1,4 +1,4 @@
-#include "machines/terminal/signal_list.h"
+#include "machines/terminal/internal/signal_list.h"
 
 #include <signal.h>
 

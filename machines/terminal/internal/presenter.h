@@ -8,8 +8,8 @@
 #include <array>
 #include <cstdint>
 
-#include "machines/terminal/cell_style.h"
-#include "machines/terminal/glyph_set.h"
+#include "machines/terminal/internal/cell_style.h"
+#include "machines/terminal/internal/glyph_set.h"
 #include "platform/video.h"
 
 namespace vp::platform::terminal {

@@ -1,4 +1,4 @@
-#include "machines/terminal/keys.h"
+#include "machines/terminal/internal/key_decoder.h"
 
 #include <array>
 #include <optional>

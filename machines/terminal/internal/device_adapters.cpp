@@ -1,0 +1,134 @@
+#include "machines/terminal/internal/device_adapters.h"
+
+#include <algorithm>
+#include <chrono>
+#include <stdexcept>
+#include <thread>
+
+#include "machines/terminal/internal/machine.h"
+
+#define NCURSES_NOMACROS 1
+#define NCURSES_WIDECHAR 1
+#include <curses.h>
+
+namespace vp::platform::terminal {
+
+// ---- the console: keyboard, delay, speaker --------------------------------
+
+bool ConsoleAdapter::KeyAvailable() {
+  if (!m_.session.open()) return false;
+  m_.Settle();
+  m_.ServiceSignals();
+  BurstPacer& keys = m_.input.keys();
+  if (keys.Ready(NowUs())) return true;
+  m_.PresentIfDirty();
+  m_.PollInput();
+  if (!keys.Ready(NowUs())) return false;
+  m_.governor.Activity();
+  return true;
+}
+
+KeyEvent ConsoleAdapter::TakeKey() {
+  if (!m_.session.open())
+    throw std::logic_error("the terminal machine's keyboard is read outside Run()");
+  m_.Settle();
+  m_.governor.Activity();
+  BurstPacer& keys = m_.input.keys();
+  while (!keys.Ready(NowUs())) {
+    m_.PresentIfDirty();
+    const auto due = keys.NextDueUs();
+    m_.input.Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
+  }
+  return keys.Take(NowUs());
+}
+
+void ConsoleAdapter::Delay(uint16_t ms) {
+  if (!m_.session.open()) return;
+  m_.ServiceSignals();
+  // A delay that takes no time is no wait and no activity: a loop of delays
+  // and key tests (the siren) must still let the key tests nap.
+  if (m_.settings.fast) return;
+  // The wait begins when the writes and waits before it are done; presenting
+  // the screen is part of the wait, not added to it.
+  const int64_t now = NowUs();
+  const int64_t deadline = m_.pacer.DoneAt(now) + static_cast<int64_t>(ms) * 1000;
+  if (m_.dirty) {
+    m_.Settle();
+    m_.Present();
+  }
+  m_.governor.Activity();
+  m_.pacer.Waited(deadline);
+  if (!m_.owed.Owe(deadline, now)) m_.Settle();
+}
+
+void ConsoleAdapter::Beep() {
+  if (m_.session.open()) beep();
+}
+
+void ConsoleAdapter::Sound(uint16_t) {
+  if (!speaker_.sounding()) m_.Settle();  // a tone that starts may ring the bell
+  if (speaker_.Sound(NowUs())) Beep();
+}
+
+void ConsoleAdapter::NoSound() { speaker_.NoSound(); }
+
+void ConsoleAdapter::Bell() {
+  m_.Settle();
+  if (speaker_.Bell(NowUs())) Beep();
+}
+
+// ---- the mouse driver -----------------------------------------------------
+
+uint16_t MouseAdapter::Reset() {
+  if (!m_.session.open() || !m_.session.mouse_ok()) return 0;
+  m_.input.mouse().Reset();
+  return 0xFFFF;
+}
+
+MouseStatus MouseAdapter::Read() {
+  if (!m_.session.open()) return {};
+  m_.Settle();
+  m_.ServiceSignals();
+  MouseTracker& mouse = m_.input.mouse();
+  if (!mouse.has_unread(NowUs()) && m_.input.keys().empty()) m_.PollInput();
+  const int64_t now = NowUs();
+  if (mouse.has_unread(now)) m_.governor.Activity();
+  return mouse.Read(now);
+}
+
+void MouseAdapter::SetPosition(uint16_t x, uint16_t y) { m_.input.mouse().SetPosition(x, y); }
+
+// ---- the screen -----------------------------------------------------------
+
+void ScreenObserver::OnVideoWrite(VideoWrite kind, unsigned cells) {
+  m_.Settle();
+  m_.governor.Activity();
+  const int64_t now = NowUs();
+  const int64_t done = m_.pacer.Charge(kind, cells, now);
+  // A short burst of writes (a window moved) is mostly seen whole, as on the
+  // PC's screen, and a long one (an animation) step by step.
+  const bool frame_due = frame_clock_.Write(now, m_.dirty);
+  m_.dirty = true;
+  if (frame_due) m_.Present();
+  if (done - now > kSleepAheadUs)
+    std::this_thread::sleep_until(
+        std::chrono::steady_clock::time_point(std::chrono::microseconds(done)));
+  m_.ServiceSignals();
+}
+
+// A batch of one-cell writes: all but the last are charged here, and the last
+// goes the way of every write, which presents and paces as for the others.
+void ScreenObserver::OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) {
+  m_.Settle();
+  const unsigned last_landed = cells == writes ? 1 : 0;
+  m_.pacer.ChargeWrites(kind, writes - 1, cells - last_landed, NowUs());
+  OnVideoWrite(kind, last_landed);
+}
+
+void ScreenObserver::OnCursorMove() {
+  m_.Settle();
+  if (!m_.dirty) frame_clock_.Write(NowUs(), false);
+  m_.dirty = true;
+}
+
+}  // namespace vp::platform::terminal

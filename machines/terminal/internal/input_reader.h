@@ -1,0 +1,68 @@
+// The terminal's input, read into the machine's keyboard buffer and mouse:
+// the wait on the terminal and on the signal pipe, the decoding of what came,
+// bursts of typed keys handed over one at a time (burst_pacer.h), pasted
+// text (paste_decoder.h), both in machines/common/, and while the notice of a
+// terminal too small is shown, keys held back and mouse reports dropped: the
+// user cannot see what they would act on.
+#pragma once
+
+#include <cstdint>
+#include <functional>
+
+#include "machines/common/burst_pacer.h"
+#include "machines/common/paste_decoder.h"
+#include "machines/terminal/internal/curses_session.h"
+#include "machines/terminal/internal/mouse_tracker.h"
+#include "machines/terminal/internal/session_signals.h"
+
+namespace vp::platform::terminal {
+
+class InputReader {
+ public:
+  // What the reader leaves to the machine, called as the input asks for it.
+  struct Hooks {
+    std::function<void()> service_signals;  // acts on the signals that came; may throw SessionEnd
+    std::function<void()> suspend;          // Ctrl-Z was typed
+    std::function<void()> check_size;       // the terminal reported a resize
+  };
+
+  // Reads in `session`, with the paste markers' codes it gives.
+  InputReader(SessionSignals& signals, const CursesSession& session, Hooks hooks)
+      : signals_(signals), session_(session), hooks_(std::move(hooks)) {}
+
+  // Waits up to timeout_us (0: not at all, negative: until something comes)
+  // for input or a signal, and takes what came; `polling` says the program
+  // is polling for keys (its keys may form a burst). True when something
+  // came. A hang-up of the terminal throws SessionEnd (SIGHUP).
+  bool Pump(int64_t timeout_us, bool polling);
+
+  // The notice of a terminal too small is shown (or is gone).
+  void HoldForNotice(bool shown);
+  // The session is over: keys not taken are forgotten.
+  void Clear() { keys_.Clear(); }
+
+  // The keyboard buffer.
+  BurstPacer& keys() { return keys_; }
+  // When the next held-back key of a paced burst is due; kNever when none is.
+  int64_t NextKeyDue() const;
+  MouseTracker& mouse() { return mouse_; }
+  // The pastes that were cut at their limit.
+  const PasteCuts& paste_cuts() const { return paste_.cuts(); }
+  // When the terminal was last looked at.
+  int64_t last_pump_us() const { return last_pump_us_; }
+
+ private:
+  void Drain(bool polling, int64_t since_last_look_us, bool waited);
+
+  SessionSignals& signals_;
+  const CursesSession& session_;
+  Hooks hooks_;
+  BurstPacer keys_;
+  PasteDecoder paste_;
+  MouseTracker mouse_;
+  bool notice_shown_ = false;
+  int empty_reads_ = 0;
+  int64_t last_pump_us_ = 0;
+};
+
+}  // namespace vp::platform::terminal
