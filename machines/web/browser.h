@@ -13,8 +13,8 @@
 
 #include "platform/platform.h"
 #include "machines/web/machine.h"
-#include "machines/web/painter.h"
-#include "machines/web/printer.h"
+#include "machines/web/internal/painter.h"
+#include "machines/web/internal/panel_printer.h"
 
 namespace vp::platform::web {
 

@@ -1,9 +1,9 @@
 // The web machine: the emulated PC on a web page. The video memory is drawn
-// on the page's canvas as a VGA shows it (painter.h), browser keys become PC
-// key codes (keys.h), the pointer over the screen drives the mouse driver
+// on the page's canvas as a VGA shows it (internal/painter.h), browser keys become PC
+// key codes (internal/key_map.h), the pointer over the screen drives the mouse driver
 // (the terminal's DriverPointer, machines/common/click_rule.h), the
 // speaker's tones are played by the page at their emulated times, and the
-// printer is the page's printer panel (printer.h). It is the browser's
+// printer is the page's printer panel (internal/panel_printer.h). It is the browser's
 // sibling of the headless and terminal machines.
 //
 // The machine reaches the page only through a Page (below), so that it runs
@@ -33,8 +33,8 @@
 #include "machines/common/click_rule.h"
 #include "machines/common/paste_decoder.h"
 #include "platform/video.h"
-#include "machines/web/keys.h"
-#include "machines/web/printer.h"
+#include "machines/web/internal/key_map.h"
+#include "machines/web/internal/panel_printer.h"
 
 namespace vp::platform::web {
 

@@ -6,8 +6,8 @@
 
 #include "platform/cp866.h"
 #include "machines/common/click_rule.h"
-#include "machines/web/keys.h"
-#include "machines/web/printer.h"
+#include "machines/web/internal/key_map.h"
+#include "machines/web/internal/panel_printer.h"
 
 namespace vp::platform::web {
 namespace {

@@ -12,7 +12,7 @@
 #include "demo/program.h"
 #include "platform/cp866.h"
 #include "machines/web/machine.h"
-#include "machines/web/printer.h"
+#include "machines/web/internal/panel_printer.h"
 
 namespace vp::platform::web {
 namespace {
