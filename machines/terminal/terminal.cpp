@@ -298,15 +298,15 @@ struct TerminalMachine::Impl final : private Console,
   ScreenUnit crt;
   Dos dos;
 
-  terminal::WritePacer pacer;
-  terminal::PollGovernor governor;
+  machines::WritePacer pacer;
+  machines::PollGovernor governor;
   terminal::PrinterWatch printer_watch;
   terminal::FrameClock frame_clock;
   terminal::OwedWait owed;
-  terminal::SpeakerBell speaker;
+  machines::SpeakerBell speaker;
   terminal::MouseTracker mouse;
-  terminal::BurstPacer keys;  // the keyboard buffer
-  terminal::PasteDecoder paste;
+  machines::BurstPacer keys;  // the keyboard buffer
+  machines::PasteDecoder paste;
   terminal::Presenter presenter;
   terminal::GlyphSet glyphs;  // of the terminal's character set
   int paste_start_code = terminal::kPasteStartCode;
@@ -382,7 +382,7 @@ void TerminalMachine::Impl::RemoveSignals() {
 
 void TerminalMachine::Impl::BuildRestoreString() {
   std::string s(kAllMouseOff);
-  s += terminal::kPasteOff;
+  s += machines::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += terminal::TerminfoString(cap);
   const size_t n = std::min(s.size(), g_signal_record.restore.size());
   std::memcpy(g_signal_record.restore.data(), s.data(), n);
@@ -437,8 +437,8 @@ std::string TerminalMachine::Impl::Open() {
     define_key(sequence.c_str(), ours);
     return ours;
   };
-  paste_start_code = marker(terminal::kPasteStartMarker, terminal::kPasteStartCode);
-  paste_end_code = marker(terminal::kPasteEndMarker, terminal::kPasteEndCode);
+  paste_start_code = marker(machines::kPasteStartMarker, terminal::kPasteStartCode);
+  paste_end_code = marker(machines::kPasteEndMarker, terminal::kPasteEndCode);
 
   mouse_ok = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
@@ -594,12 +594,12 @@ void TerminalMachine::Impl::Suspend() {
 // ncurses asks only for button events; motion needs any-event tracking.
 void TerminalMachine::Impl::ReportingOn() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOn);
+  WriteAll(STDOUT_FILENO, machines::kPasteOn);
 }
 
 void TerminalMachine::Impl::ReportingOff() {
   if (mouse_ok) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, terminal::kPasteOff);
+  WriteAll(STDOUT_FILENO, machines::kPasteOff);
 }
 
 // Takes everything the terminal has, into the keyboard buffer in the order it
@@ -615,12 +615,12 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
     const std::vector<terminal::DecodedKey> got = terminal::DecodeBurst(typed);
     typed.clear();
     const bool burst =
-        polling && terminal::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+        polling && machines::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
     for (const terminal::DecodedKey& d : got) {
       if (d.suspend) {
         Suspend();
       } else {
-        keys.Add(d.key, burst ? terminal::Arrival::kBurst : terminal::Arrival::kAlone, now);
+        keys.Add(d.key, burst ? machines::Arrival::kBurst : machines::Arrival::kAlone, now);
       }
     }
   };
@@ -662,7 +662,7 @@ void TerminalMachine::Impl::Drain(bool polling, int64_t since_last_look_us, bool
     } else if (in_paste) {
       if (const auto ch = paste.Char(static_cast<char32_t>(wch), now))
         for (const terminal::DecodedKey& d : terminal::DecodeOne(terminal::TermInput::Char(*ch)))
-          if (!d.suspend && !keys.Add(d.key, terminal::Arrival::kPasted, now)) paste.Refused();
+          if (!d.suspend && !keys.Add(d.key, machines::Arrival::kPasted, now)) paste.Refused();
     } else {
       typed.push_back(terminal::TermInput::Char(static_cast<char32_t>(wch)));
     }
@@ -865,7 +865,7 @@ void TerminalMachine::Impl::Present() {
 namespace {
 
 // What the end of the session says of pastes that were cut.
-std::string PasteCutLine(const terminal::PasteCuts& cuts) {
+std::string PasteCutLine(const machines::PasteCuts& cuts) {
   const std::string longest = std::to_string(cuts.longest) + " characters";
   const std::string kept = std::to_string(cuts.longest_kept);
   if (cuts.pastes == 1) return "a paste of " + longest + " was cut after its first " + kept;
@@ -932,7 +932,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
-  if (const terminal::PasteCuts& cuts = paste.cuts(); cuts.pastes > 0) fail(PasteCutLine(cuts));
+  if (const machines::PasteCuts& cuts = paste.cuts(); cuts.pastes > 0) fail(PasteCutLine(cuts));
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {
     signal(end_signal, SIG_DFL);

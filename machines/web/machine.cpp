@@ -76,7 +76,7 @@ void WebMachine::Delay(uint16_t ms) {
 // still being handed out (it then waits its turn behind them, or ends a paste).
 bool WebMachine::KeyDown(const BrowserKey& key) {
   const KeyVerdict verdict = MapBrowserKey(key);
-  if (verdict.pc) keys_.Add(*verdict.pc, terminal::Arrival::kAlone, page_.NowUs());
+  if (verdict.pc) keys_.Add(*verdict.pc, machines::Arrival::kAlone, page_.NowUs());
   return verdict.taken;
 }
 
@@ -86,10 +86,10 @@ bool WebMachine::Paste(std::u32string_view text) {
   for (const char32_t cp : text) {
     const std::optional<char32_t> typed = paste_.Char(cp, now);
     if (!typed) continue;
-    const std::optional<uint8_t> code = *typed == terminal::PasteDecoder::kEnter
+    const std::optional<uint8_t> code = *typed == machines::PasteDecoder::kEnter
                                             ? std::optional<uint8_t>(13)
                                             : Cp866FromUnicode(*typed);
-    if (code && !keys_.Add({*code, 0}, terminal::Arrival::kPasted, now)) paste_.Refused();
+    if (code && !keys_.Add({*code, 0}, machines::Arrival::kPasted, now)) paste_.Refused();
   }
   paste_.End();
   return paste_.TakeCut();
@@ -178,7 +178,7 @@ void WebMachine::OnVideoWrite(VideoWrite kind, unsigned cells) {
     return;
   }
   const int64_t now = Sync();
-  clock_us_ += terminal::WritePacer::CostUs(kind, cells);
+  clock_us_ += machines::WritePacer::CostUs(kind, cells);
   // The display refreshes on a clock of its own: a short burst of writes is
   // mostly seen whole, a long one (an animation) step by step.
   if (now / kFrameUs != last_present_us_ / kFrameUs) Present();

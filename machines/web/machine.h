@@ -107,7 +107,7 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   // (machines/common/burst_pacer.h); a key pressed meanwhile ends the paste.
   // True when this paste was cut (paste_cuts() says how).
   bool Paste(std::u32string_view text);
-  const terminal::PasteCuts& paste_cuts() const { return paste_.cuts(); }
+  const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
   // The pointer over cell (col, row), counted from 0, with buttons held (bit 0
   // left, bit 1 right); PointerLeft when it left the screen.
   void Pointer(int col, int row, uint16_t buttons) {
@@ -170,9 +170,9 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   VideoAdapter video_;
   ScreenUnit crt_;
   Dos dos_;
-  terminal::DriverPointer mouse_;
+  machines::DriverPointer mouse_;
   int idle_polls_ = 0;  // polls that found nothing since the last activity
-  terminal::BurstPacer keys_;
+  machines::BurstPacer keys_;
   int64_t clock_us_ = 0;  // the emulated clock
   int64_t start_us_ = 0;
   int64_t last_yield_us_ = 0;
@@ -185,7 +185,7 @@ class WebMachine final : private Console, private MouseDriver, private VideoObse
   unsigned long naps_ = 0;
   std::string error_;
   // Line breaks of pasted text become Enter, other control characters go.
-  terminal::PasteDecoder paste_;
+  machines::PasteDecoder paste_;
 };
 
 }  // namespace vp::platform::web

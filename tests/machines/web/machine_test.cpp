@@ -178,7 +178,7 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
     took = r.page.now_us - start;
   });
   EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry z");  // a tab is a blank, ESC never comes
-  EXPECT_GE(took, 7 * terminal::BurstPacer::kIntervalUs);
+  EXPECT_GE(took, 7 * machines::BurstPacer::kIntervalUs);
 }
 
 // A key pressed while a paste is handed out ends it and comes itself, after
@@ -204,9 +204,9 @@ TEST(WebInput, AKeyEndsAPasteAndALongPasteIsCut) {
   Rig l;
   l.Run([&](Platform&) {
     EXPECT_TRUE(l.machine->Paste(std::u32string(5000, U'ё')));
-    EXPECT_EQ(l.machine->keys_waiting(), terminal::PasteDecoder::kCharLimit);
+    EXPECT_EQ(l.machine->keys_waiting(), machines::PasteDecoder::kCharLimit);
     EXPECT_EQ(l.machine->paste_cuts().longest, 5000u);
-    EXPECT_EQ(l.machine->paste_cuts().longest_kept, terminal::PasteDecoder::kCharLimit);
+    EXPECT_EQ(l.machine->paste_cuts().longest_kept, machines::PasteDecoder::kCharLimit);
     // The keyboard is full: a second paste types nothing and is cut too.
     EXPECT_TRUE(l.machine->Paste(U"more"));
     EXPECT_EQ(l.machine->paste_cuts().pastes, 2u);
