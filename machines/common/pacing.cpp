@@ -12,7 +12,8 @@ int64_t WritePacer::Charge(platform::VideoWrite kind, unsigned cells, int64_t no
   return busy_until_;
 }
 
-int64_t WritePacer::ChargeWrites(platform::VideoWrite kind, unsigned writes, unsigned cells, int64_t now) {
+int64_t WritePacer::ChargeWrites(platform::VideoWrite kind, unsigned writes, unsigned cells,
+                                 int64_t now) {
   if (!enabled_) return now;
   if (now - busy_until_ > kSlackUs) busy_until_ = now;
   busy_until_ += int64_t{cells} * CostUs(kind, 1) + int64_t{writes - cells} * CostUs(kind, 0);
