@@ -77,7 +77,7 @@ TEST(WebClock, ShortDelaysSleepOnlyWhenTenMsAhead) {
   int long_sleeps = 0;
   for (const auto& s : r.page.sleeps) {
     if (s.us == 0) continue;
-    EXPECT_GE(s.us, WebMachine::kSleepAheadMs * 1000);
+    EXPECT_GE(s.us, EmulatedClock::kSleepAheadMs * 1000);
     ++long_sleeps;
   }
   EXPECT_EQ(long_sleeps, 10);
@@ -147,9 +147,9 @@ TEST(WebRest, EmptyPollsNapLongerAndLongerAndKeysEndIt) {
       naps.push_back(s.us / 1000);
     }
   ASSERT_GE(naps.size(), 6u);
-  EXPECT_EQ(naps[0], WebMachine::kFirstNapMs);
-  EXPECT_EQ(naps[1], 2 * WebMachine::kFirstNapMs);
-  EXPECT_EQ(naps.back(), WebMachine::kMaxNapMs);
+  EXPECT_EQ(naps[0], EmulatedClock::kFirstNapMs);
+  EXPECT_EQ(naps[1], 2 * EmulatedClock::kFirstNapMs);
+  EXPECT_EQ(naps.back(), EmulatedClock::kMaxNapMs);
 }
 
 TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
