@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "demo/program.h"
-#include "platform/cp866.h"
-#include "machines/web/machine.h"
 #include "machines/web/internal/panel_printer.h"
+#include "machines/web/machine.h"
+#include "platform/cp866.h"
 
 namespace vp::platform::web {
 namespace {
