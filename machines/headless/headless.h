@@ -65,10 +65,11 @@ class HeadlessMachine final {
 
   // ---- keyboard script. Keys without a time are available at once, in order;
   // keys with a time become available when the clock reaches it.
-  void Key(uint8_t ch) { keyboard_.Add(now_ms(), KeyEvent{ch, 0}); }  // 13 Enter, 27 ESC, ...
-  // A special key: 0 then its extended code.
+  // A plain character (13 Enter, 27 ESC, ...); a special key, 0 then its
+  // extended code; several plain characters.
+  void Key(uint8_t ch) { keyboard_.Add(now_ms(), KeyEvent{ch, 0}); }
   void Special(uint8_t ext) { keyboard_.Add(now_ms(), KeyEvent{0, ext}); }
-  void Keys(std::string_view cp866_chars);  // several plain characters
+  void Keys(std::string_view cp866_chars);
   void KeyAt(uint64_t at_ms, uint8_t ch) { keyboard_.Add(at_ms, KeyEvent{ch, 0}); }
   void SpecialAt(uint64_t at_ms, uint8_t ext) { keyboard_.Add(at_ms, KeyEvent{0, ext}); }
   // Types plain characters as a person does, one every interval_ms of virtual
