@@ -17,6 +17,7 @@
 #include <vendaris/platform/dos.h>
 #include <vendaris/host/file_printer.h>
 #include <vendaris/machines/headless/headless.h>
+#include <vendaris/machines/headless/typing.h>
 #include <vendaris/platform/keys.h>
 #include <vendaris/platform/names.h>
 #include <vendaris/platform/platform.h>

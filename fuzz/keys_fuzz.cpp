@@ -158,7 +158,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     const auto items = ItemsOf(rest);
     CheckKeys(vp::platform::terminal::DecodeBurst(items));
     for (const auto& item : items) CheckKeys(vp::platform::terminal::DecodeOne(item));
-    vp::platform::terminal::PasteDecoder paste;
+    vp::machines::PasteDecoder paste;
     paste.Begin(0);
     for (const auto& item : items) {
       if (item.is_key) {

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "demo/program.h"
+#include "machines/headless/typing.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 bool BurstPacer::HandingOutHeldKeys(int64_t now) const {
   if (!queue_.empty()) return queue_.back().held;
@@ -16,7 +16,7 @@ void BurstPacer::EndPaste() {
                queue_.end());
 }
 
-bool BurstPacer::Add(const KeyEvent& key, Arrival how, int64_t now) {
+bool BurstPacer::Add(const platform::KeyEvent& key, Arrival how, int64_t now) {
   const bool pasted = how == Arrival::kPasted;
   if (!pasted) EndPaste();
   if (queue_.size() >= kLimit) return false;
@@ -39,7 +39,7 @@ bool BurstPacer::Ready(int64_t now) {
   return ready_ != 0;
 }
 
-KeyEvent BurstPacer::Take(int64_t now) {
+platform::KeyEvent BurstPacer::Take(int64_t now) {
   const Entry e = queue_.front();
   queue_.pop_front();
   if (ready_ > 0) --ready_;
@@ -61,4 +61,4 @@ void BurstPacer::Clear() {
   withheld_ = false;
 }
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -28,7 +28,7 @@
 
 #include "platform/console.h"
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 // How a key came.
 enum class Arrival : uint8_t {
@@ -61,11 +61,11 @@ class BurstPacer {
 
   // A key that came at `now`. False when the buffer is full and the key is
   // dropped.
-  bool Add(const KeyEvent& key, Arrival how, int64_t now);
+  bool Add(const platform::KeyEvent& key, Arrival how, int64_t now);
   // True when a key is ready for the program at `now`. Never waits.
   bool Ready(int64_t now);
   // Takes the next key; only after Ready(now) said true.
-  KeyEvent Take(int64_t now);
+  platform::KeyEvent Take(int64_t now);
   // When the next held-back key becomes ready while no key is ready; nullopt
   // when no key is held back, or while the keys are withheld. A nap on the
   // terminal should end then.
@@ -80,7 +80,7 @@ class BurstPacer {
 
  private:
   struct Entry {
-    KeyEvent key;
+    platform::KeyEvent key;
     bool held;    // handed over by the held-key rule
     bool pasted;  // a character of pasted text
   };
@@ -99,4 +99,4 @@ class BurstPacer {
   bool withheld_ = false;
 };
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

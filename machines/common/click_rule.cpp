@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 void ClickRule::Changed(uint16_t before, uint16_t after, int64_t now) {
   const auto pressed = static_cast<uint16_t>(after & ~before);
@@ -60,7 +60,7 @@ void DriverPointer::Feed(int col, int row, int extra_dy, uint16_t held, int64_t 
   now_.y = y;
 }
 
-MouseStatus DriverPointer::Read(int64_t now) {
+platform::MouseStatus DriverPointer::Read(int64_t now) {
   now_.buttons = clicks_.Read(held_, now);
   changed_ = false;
   return now_;
@@ -78,4 +78,4 @@ void DriverPointer::Reset() {
   now_ = {0, 320, 100};
 }
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -19,7 +19,7 @@
 
 #include "platform/mouse.h"
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 class ClickRule {
  public:
@@ -60,7 +60,7 @@ class DriverPointer {
   // The pointer left the screen: the next position starts a new track.
   void Leave() { last_cell_.reset(); }
   // Function 3 at `now`: the pointer, and the buttons by the click rule.
-  MouseStatus Read(int64_t now);
+  platform::MouseStatus Read(int64_t now);
   // Function 4: the pointer to (x, y), kept inside the screen.
   void SetPosition(uint16_t x, uint16_t y);
   // Function 0: buttons up, pointer in the middle, nothing kept.
@@ -73,14 +73,14 @@ class DriverPointer {
   }
   // The buttons held after the last position fed.
   uint16_t held() const { return held_; }
-  const MouseStatus& state() const { return now_; }
+  const platform::MouseStatus& state() const { return now_; }
 
  private:
   ClickRule clicks_;
   bool changed_ = false;
   uint16_t held_ = 0;
   std::optional<std::pair<int, int>> last_cell_;
-  MouseStatus now_{0, 320, 100};
+  platform::MouseStatus now_{0, 320, 100};
 };
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
-int64_t WritePacer::Charge(VideoWrite kind, unsigned cells, int64_t now) {
+int64_t WritePacer::Charge(platform::VideoWrite kind, unsigned cells, int64_t now) {
   if (!enabled_) return now;
   // A write long after the last one starts a new burst at the clock.
   if (now - busy_until_ > kSlackUs) busy_until_ = now;
@@ -12,7 +12,8 @@ int64_t WritePacer::Charge(VideoWrite kind, unsigned cells, int64_t now) {
   return busy_until_;
 }
 
-int64_t WritePacer::ChargeWrites(VideoWrite kind, unsigned writes, unsigned cells, int64_t now) {
+int64_t WritePacer::ChargeWrites(platform::VideoWrite kind, unsigned writes, unsigned cells,
+                                 int64_t now) {
   if (!enabled_) return now;
   if (now - busy_until_ > kSlackUs) busy_until_ = now;
   busy_until_ += int64_t{cells} * CostUs(kind, 1) + int64_t{writes - cells} * CostUs(kind, 0);
@@ -54,4 +55,4 @@ bool SpeakerBell::Sound(int64_t now) {
 
 bool SpeakerBell::Bell(int64_t now) { return Ring(now); }
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -9,7 +9,7 @@
 
 #include "platform/video.h"
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 // The screen writes of a period PC took time, which is what made the explode
 // and implode animations visible. Each write is charged what it cost there;
@@ -17,8 +17,8 @@ namespace vp::platform::terminal {
 class WritePacer {
  public:
   // What the write cost there (PeriodWriteCostNs), in whole microseconds.
-  static int64_t CostUs(VideoWrite kind, unsigned cells) {
-    return static_cast<int64_t>(PeriodWriteCostNs(kind, cells) / 1000);
+  static int64_t CostUs(platform::VideoWrite kind, unsigned cells) {
+    return static_cast<int64_t>(platform::PeriodWriteCostNs(kind, cells) / 1000);
   }
 
   explicit WritePacer(bool enabled) : enabled_(enabled) {}
@@ -29,10 +29,10 @@ class WritePacer {
 
   // Charges a write made at `now`; returns the time at which the emulated PC
   // would have finished it (earlier than now while catching up).
-  int64_t Charge(VideoWrite kind, unsigned cells, int64_t now);
+  int64_t Charge(platform::VideoWrite kind, unsigned cells, int64_t now);
   // Charges a batch of `writes` one-cell writes, `cells` of which landed, as
   // those writes one after another would have been.
-  int64_t ChargeWrites(VideoWrite kind, unsigned writes, unsigned cells, int64_t now);
+  int64_t ChargeWrites(platform::VideoWrite kind, unsigned writes, unsigned cells, int64_t now);
   // When the emulated PC is done with the writes so far: the charged time
   // while the clock is within the slack of it, else now.
   int64_t DoneAt(int64_t now) const {
@@ -101,4 +101,4 @@ class SpeakerBell {
   int64_t last_ring_ = 0;
 };
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

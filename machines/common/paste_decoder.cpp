@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 void PasteDecoder::Begin(int64_t now) {
   active_ = true;
@@ -61,4 +61,4 @@ void PasteDecoder::Other(int64_t now) {
 
 bool PasteDecoder::TakeCut() { return std::exchange(cut_untold_, false); }
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

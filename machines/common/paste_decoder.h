@@ -22,7 +22,7 @@
 #include <optional>
 #include <string_view>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 
 // What the terminal sends around a paste once the program asked for
 // bracketed paste with kPasteOn (and kPasteOff ends that).
@@ -81,4 +81,4 @@ class PasteDecoder {
   PasteCuts cuts_;
 };
 
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -22,7 +22,7 @@ using terminal::WriteAll;
 namespace {
 
 // What the end of the session says of pastes that were cut.
-std::string PasteCutLine(const terminal::PasteCuts& cuts) {
+std::string PasteCutLine(const machines::PasteCuts& cuts) {
   const std::string longest = std::to_string(cuts.longest) + " characters";
   const std::string kept = std::to_string(cuts.longest_kept);
   if (cuts.pastes == 1) return "a paste of " + longest + " was cut after its first " + kept;
@@ -91,7 +91,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
-  if (const terminal::PasteCuts& cuts = input.paste_cuts(); cuts.pastes > 0)
+  if (const machines::PasteCuts& cuts = input.paste_cuts(); cuts.pastes > 0)
     fail(PasteCutLine(cuts));
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {

@@ -1,4 +1,4 @@
-// The web machine on the real page: the Page of machine.h in JavaScript (the
+// The web machine on the real page: the Page (page.h) in JavaScript (the
 // page script, web/vp.js, gives the module a `vpPage` object), the painter
 // that draws the video memory for the page's canvas, the printer panel, and
 // the functions that the page and its test hook call. Built only with
@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "platform/platform.h"
+#include "machines/web/internal/painter.h"
+#include "machines/web/internal/panel_printer.h"
 #include "machines/web/machine.h"
-#include "machines/web/painter.h"
-#include "machines/web/printer.h"
+#include "platform/platform.h"
 
 namespace vp::platform::web {
 

@@ -18,6 +18,7 @@
 #include "demo/program.h"
 #include "platform/cp866.h"
 #include "machines/headless/headless.h"
+#include "machines/headless/typing.h"
 #include "platform/keys.h"
 #include "export/screen_export.h"
 

@@ -18,7 +18,7 @@ major=${version%%.*}
 arch=$(dpkg --print-architecture)
 multiarch=$(dpkg-architecture -qDEB_HOST_MULTIARCH 2>/dev/null || gcc -print-multiarch)
 libdir=usr/lib/$multiarch
-libs="vp_platform vp_windows vp_drawing vp_input vp_devices vp_terminal_input vp_terminal"
+libs="vp_platform vp_windows vp_drawing vp_input vp_devices vp_machine_common vp_terminal"
 
 # The files of one package (directories left out), sorted.
 files() { dpkg-deb -c "$1" | awk '$1 !~ /^d/ {print $6}' | sed 's|^\./||' | sort; }

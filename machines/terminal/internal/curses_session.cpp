@@ -82,7 +82,7 @@ std::string CursesSession::PrepareLocale(GlyphSet& glyphs) {
 
 void CursesSession::BuildRestoreString() {
   std::string s(kAllMouseOff);
-  s += kPasteOff;
+  s += machines::kPasteOff;
   for (const char* cap : {"sgr0", "cnorm", "rmkx", "rmcup"}) s += TerminfoString(cap);
   signals_.SetRestoreString(s);
 }
@@ -132,8 +132,8 @@ std::string CursesSession::Open(bool honour_no_color) {
     define_key(sequence.c_str(), ours);
     return ours;
   };
-  paste_start_code_ = marker(kPasteStartMarker, kPasteStartCode);
-  paste_end_code_ = marker(kPasteEndMarker, kPasteEndCode);
+  paste_start_code_ = marker(machines::kPasteStartMarker, kPasteStartCode);
+  paste_end_code_ = marker(machines::kPasteEndMarker, kPasteEndCode);
 
   mouse_ok_ = mousemask(ALL_MOUSE_EVENTS | REPORT_MOUSE_POSITION, nullptr) != 0;
   mouseinterval(0);  // a quick press and release stay two events, at once
@@ -211,12 +211,12 @@ void CursesSession::Resumed() {
 // ncurses asks only for button events; motion needs any-event tracking.
 void CursesSession::ReportingOn() {
   if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, kPasteOn);
+  WriteAll(STDOUT_FILENO, machines::kPasteOn);
 }
 
 void CursesSession::ReportingOff() {
   if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, kPasteOff);
+  WriteAll(STDOUT_FILENO, machines::kPasteOff);
 }
 
 }  // namespace vp::platform::terminal

@@ -19,7 +19,7 @@ bool ConsoleAdapter::KeyAvailable() {
   if (!m_.session.open()) return false;
   m_.Settle();
   m_.ServiceSignals();
-  BurstPacer& keys = m_.input.keys();
+  machines::BurstPacer& keys = m_.input.keys();
   if (keys.Ready(NowUs())) return true;
   m_.PresentIfDirty();
   m_.PollInput();
@@ -33,7 +33,7 @@ KeyEvent ConsoleAdapter::TakeKey() {
     throw std::logic_error("the terminal machine's keyboard is read outside Run()");
   m_.Settle();
   m_.governor.Activity();
-  BurstPacer& keys = m_.input.keys();
+  machines::BurstPacer& keys = m_.input.keys();
   while (!keys.Ready(NowUs())) {
     m_.PresentIfDirty();
     const auto due = keys.NextDueUs();

@@ -35,7 +35,7 @@ class ConsoleAdapter final : public Console {
   // slept later, with the ones after it (owed_wait.h).
   void Delay(uint16_t ms) override;
   // The speaker: a tone that starts, or the bell character, rings the
-  // terminal's bell, and a sweep of tones stays one bell (SpeakerBell).
+  // terminal's bell, and a sweep of tones stays one bell (machines::SpeakerBell).
   void Sound(uint16_t hz) override;
   void NoSound() override;
   void Bell() override;
@@ -44,7 +44,7 @@ class ConsoleAdapter final : public Console {
   void Beep();
 
   TerminalMachine::Impl& m_;
-  SpeakerBell speaker_;
+  machines::SpeakerBell speaker_;
 };
 
 class MouseAdapter final : public MouseDriver {

@@ -37,12 +37,12 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     if (typed.empty()) return;
     const std::vector<DecodedKey> got = DecodeBurst(typed);
     typed.clear();
-    const bool burst = polling && BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+    const bool burst = polling && machines::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
     for (const DecodedKey& d : got) {
       if (d.suspend) {
         hooks_.suspend();
       } else {
-        keys_.Add(d.key, burst ? Arrival::kBurst : Arrival::kAlone, now);
+        keys_.Add(d.key, burst ? machines::Arrival::kBurst : machines::Arrival::kAlone, now);
       }
     }
   };
@@ -84,7 +84,7 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     } else if (in_paste) {
       if (const auto ch = paste_.Char(static_cast<char32_t>(wch), now))
         for (const DecodedKey& d : DecodeOne(TermInput::Char(*ch)))
-          if (!d.suspend && !keys_.Add(d.key, Arrival::kPasted, now)) paste_.Refused();
+          if (!d.suspend && !keys_.Add(d.key, machines::Arrival::kPasted, now)) paste_.Refused();
     } else {
       typed.push_back(TermInput::Char(static_cast<char32_t>(wch)));
     }

@@ -42,12 +42,12 @@ class InputReader {
   void Clear() { keys_.Clear(); }
 
   // The keyboard buffer.
-  BurstPacer& keys() { return keys_; }
+  machines::BurstPacer& keys() { return keys_; }
   // When the next held-back key of a paced burst is due; kNever when none is.
   int64_t NextKeyDue() const;
   MouseTracker& mouse() { return mouse_; }
   // The pastes that were cut at their limit.
-  const PasteCuts& paste_cuts() const { return paste_.cuts(); }
+  const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
   // When the terminal was last looked at.
   int64_t last_pump_us() const { return last_pump_us_; }
 
@@ -57,8 +57,8 @@ class InputReader {
   SessionSignals& signals_;
   const CursesSession& session_;
   Hooks hooks_;
-  BurstPacer keys_;
-  PasteDecoder paste_;
+  machines::BurstPacer keys_;
+  machines::PasteDecoder paste_;
   MouseTracker mouse_;
   bool notice_shown_ = false;
   int empty_reads_ = 0;

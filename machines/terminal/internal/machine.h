@@ -65,7 +65,7 @@ struct TerminalMachine::Impl {
 
   // A key test or a mouse read that finds nothing new looks at the terminal:
   // at once, unless it did a moment ago, and after a run of idle polls with
-  // a nap (machines/common/pacing.h: PollGovernor; nap_length.h).
+  // a nap (machines/common/pacing.h: machines::PollGovernor; nap_length.h).
   void PollInput();
   // Sleeps what the program's short delays owe (owed_wait.h).
   void Settle();
@@ -88,8 +88,8 @@ struct TerminalMachine::Impl {
       {[this] { ServiceSignals(); }, [this] { Suspend(); }, [this] { CheckSize(); }}};
   terminal::Presenter presenter;
   terminal::GlyphSet glyphs;  // of the terminal's character set
-  terminal::WritePacer pacer{!settings.fast};
-  terminal::PollGovernor governor;
+  machines::WritePacer pacer{!settings.fast};
+  machines::PollGovernor governor;
   terminal::OwedWait owed;
   // Changes wait to be presented. Every write and cursor move reaches the
   // machine through the screen observer, which sets it.

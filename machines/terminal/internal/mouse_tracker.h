@@ -29,10 +29,10 @@ std::vector<MouseReport> ReportsFromCurses(uint32_t bstate, int col, int row);
 
 class MouseTracker {
  public:
-  static constexpr int kUnitsPerCell = DriverPointer::kUnitsPerCell;
+  static constexpr int kUnitsPerCell = machines::DriverPointer::kUnitsPerCell;
   static constexpr int kWheelRows = 2;
-  static constexpr uint16_t kMaxX = DriverPointer::kMaxX;
-  static constexpr uint16_t kMaxY = DriverPointer::kMaxY;
+  static constexpr uint16_t kMaxX = machines::DriverPointer::kMaxX;
+  static constexpr uint16_t kMaxY = machines::DriverPointer::kMaxY;
 
   // A report that came at `now` (microseconds of a monotonic clock).
   void Feed(const MouseReport& report, int64_t now);
@@ -49,7 +49,7 @@ class MouseTracker {
   const MouseStatus& state() const { return pointer_.state(); }
 
  private:
-  DriverPointer pointer_;
+  machines::DriverPointer pointer_;
 };
 
 }  // namespace vp::platform::terminal

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 namespace {
 
 constexpr int64_t kGap = BurstPacer::kIntervalUs;
@@ -174,7 +174,7 @@ TEST(BurstPacer, ASpecialKeyStaysOneEvent) {
   p.Add({0, 72}, Arrival::kBurst, 0);
   p.Add({0, 80}, Arrival::kBurst, 0);
   ASSERT_TRUE(p.Ready(0));
-  const KeyEvent k = p.Take(0);
+  const platform::KeyEvent k = p.Take(0);
   EXPECT_EQ(k.ch, 0);
   EXPECT_EQ(k.ext, 72);
   EXPECT_FALSE(p.Ready(1));
@@ -210,4 +210,4 @@ TEST(BurstPacer, OnlySeveralKeysReadWhilePollingAreABurst) {
 }
 
 }  // namespace
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

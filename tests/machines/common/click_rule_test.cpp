@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 namespace {
 
 constexpr int64_t kLife = ClickRule::kLifeUs;
@@ -61,4 +61,4 @@ TEST(ClickRule, OneClickWaitsPerButton) {
 }
 
 }  // namespace
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace vp::platform::terminal {
+namespace vp::machines {
 namespace {
 
 // What the paste types for a text, as code points (Enter shows as '\r').
@@ -107,4 +107,4 @@ TEST(PasteDecoder, ALongPasteIsCutAtTheLimitAndTheCutIsTold) {
 }
 
 }  // namespace
-}  // namespace vp::platform::terminal
+}  // namespace vp::machines

@@ -104,11 +104,11 @@ TEST_F(MouseTrackerTest, AClickThatNoReadSeesInTimeIsGone) {
   t.Feed(At(Kind::kMotion, 10, 5), 0);
   t.Feed(At(Kind::kPress, 10, 5, 1), 0);
   t.Feed(At(Kind::kRelease, 12, 5, 1), 0);
-  EXPECT_TRUE(t.has_unread(ClickRule::kLifeUs + 1));  // the pointer moved
-  const MouseStatus s = t.Read(ClickRule::kLifeUs + 1);
+  EXPECT_TRUE(t.has_unread(machines::ClickRule::kLifeUs + 1));  // the pointer moved
+  const MouseStatus s = t.Read(machines::ClickRule::kLifeUs + 1);
   EXPECT_EQ(s.buttons, 0);
   EXPECT_EQ(s.x, 319 + 16);  // the motion still counts
-  EXPECT_FALSE(t.has_unread(ClickRule::kLifeUs + 2));
+  EXPECT_FALSE(t.has_unread(machines::ClickRule::kLifeUs + 2));
 }
 
 TEST_F(MouseTrackerTest, ResetForgetsEverything) {

@@ -10,6 +10,11 @@
 namespace vp::platform::terminal {
 namespace {
 
+// The terminal's own pacing rules are tested with the machines' common ones.
+using machines::PollGovernor;
+using machines::SpeakerBell;
+using machines::WritePacer;
+
 TEST(PollGovernor, NapsOnlyAfterARunOfQuickIdlePolls) {
   PollGovernor g;
   int64_t t = 1'000'000;

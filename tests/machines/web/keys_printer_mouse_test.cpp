@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "platform/cp866.h"
 #include "machines/common/click_rule.h"
-#include "machines/web/keys.h"
-#include "machines/web/printer.h"
+#include "machines/web/internal/key_map.h"
+#include "machines/web/internal/panel_printer.h"
+#include "platform/cp866.h"
 
 namespace vp::platform::web {
 namespace {
@@ -102,7 +102,7 @@ TEST(WebPrinter, OutputDownloadsInEitherEncoding) {
 }
 
 TEST(WebPointer, MotionMovesEightUnitsACellFromWhereTheProgramPutIt) {
-  terminal::DriverPointer t;
+  machines::DriverPointer t;
   t.Feed(10, 5, 0, 0, 0);  // the first position only starts the track
   EXPECT_EQ(t.Read(0).x, 320);
   t.Feed(12, 4, 0, 0, 0);
@@ -123,7 +123,7 @@ TEST(WebPointer, MotionMovesEightUnitsACellFromWhereTheProgramPutIt) {
 }
 
 TEST(WebPointer, AClickBetweenTwoReadsShowsHeldForTheNextReadWithin250Ms) {
-  terminal::DriverPointer t;
+  machines::DriverPointer t;
   t.Feed(1, 1, 0, 0, 0);
   t.Feed(1, 1, 0, 1, 1'000);
   t.Feed(1, 1, 0, 0, 2'000);

@@ -10,9 +10,9 @@
 #include <vector>
 
 #include "demo/program.h"
-#include "platform/cp866.h"
+#include "machines/web/internal/panel_printer.h"
 #include "machines/web/machine.h"
-#include "machines/web/printer.h"
+#include "platform/cp866.h"
 
 namespace vp::platform::web {
 namespace {
@@ -77,7 +77,7 @@ TEST(WebClock, ShortDelaysSleepOnlyWhenTenMsAhead) {
   int long_sleeps = 0;
   for (const auto& s : r.page.sleeps) {
     if (s.us == 0) continue;
-    EXPECT_GE(s.us, WebMachine::kSleepAheadMs * 1000);
+    EXPECT_GE(s.us, EmulatedClock::kSleepAheadMs * 1000);
     ++long_sleeps;
   }
   EXPECT_EQ(long_sleeps, 10);
@@ -147,9 +147,9 @@ TEST(WebRest, EmptyPollsNapLongerAndLongerAndKeysEndIt) {
       naps.push_back(s.us / 1000);
     }
   ASSERT_GE(naps.size(), 6u);
-  EXPECT_EQ(naps[0], WebMachine::kFirstNapMs);
-  EXPECT_EQ(naps[1], 2 * WebMachine::kFirstNapMs);
-  EXPECT_EQ(naps.back(), WebMachine::kMaxNapMs);
+  EXPECT_EQ(naps[0], EmulatedClock::kFirstNapMs);
+  EXPECT_EQ(naps[1], 2 * EmulatedClock::kFirstNapMs);
+  EXPECT_EQ(naps.back(), EmulatedClock::kMaxNapMs);
 }
 
 TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
@@ -178,7 +178,7 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
     took = r.page.now_us - start;
   });
   EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry z");  // a tab is a blank, ESC never comes
-  EXPECT_GE(took, 7 * terminal::BurstPacer::kIntervalUs);
+  EXPECT_GE(took, 7 * machines::BurstPacer::kIntervalUs);
 }
 
 // A key pressed while a paste is handed out ends it and comes itself, after
@@ -204,9 +204,9 @@ TEST(WebInput, AKeyEndsAPasteAndALongPasteIsCut) {
   Rig l;
   l.Run([&](Platform&) {
     EXPECT_TRUE(l.machine->Paste(std::u32string(5000, U'ё')));
-    EXPECT_EQ(l.machine->keys_waiting(), terminal::PasteDecoder::kCharLimit);
+    EXPECT_EQ(l.machine->keys_waiting(), machines::PasteDecoder::kCharLimit);
     EXPECT_EQ(l.machine->paste_cuts().longest, 5000u);
-    EXPECT_EQ(l.machine->paste_cuts().longest_kept, terminal::PasteDecoder::kCharLimit);
+    EXPECT_EQ(l.machine->paste_cuts().longest_kept, machines::PasteDecoder::kCharLimit);
     // The keyboard is full: a second paste types nothing and is cut too.
     EXPECT_TRUE(l.machine->Paste(U"more"));
     EXPECT_EQ(l.machine->paste_cuts().pastes, 2u);

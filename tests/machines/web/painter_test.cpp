@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "machines/web/painter.h"
+#include "machines/web/internal/painter.h"
 
 namespace vp::platform::web {
 namespace {

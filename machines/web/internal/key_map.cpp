@@ -1,4 +1,4 @@
-#include "machines/web/keys.h"
+#include "machines/web/internal/key_map.h"
 
 #include <array>
 #include <cstdint>

@@ -1,4 +1,4 @@
-#include "machines/web/painter.h"
+#include "machines/web/internal/painter.h"
 
 #include <algorithm>
 #include <cstring>

@@ -1,0 +1,45 @@
+#include "machines/web/internal/emulated_clock.h"
+
+#include <algorithm>
+
+#include "machines/web/page.h"
+
+namespace vp::platform::web {
+
+void EmulatedClock::Start() { start_us_ = clock_us_ = last_yield_us_ = page_.NowUs(); }
+
+int64_t EmulatedClock::Sync() {
+  const int64_t now = page_.NowUs();
+  if (now - clock_us_ > kSlackMs * 1000) clock_us_ = now;
+  return now;
+}
+
+void EmulatedClock::Yield(int64_t us, bool wake_on_input) {
+  page_.Sleep(us, wake_on_input);
+  last_yield_us_ = page_.NowUs();
+}
+
+bool EmulatedClock::YieldDue() { return page_.NowUs() - last_yield_us_ >= kYieldMs * 1000; }
+
+std::optional<int64_t> EmulatedClock::TurnDue() {
+  const int64_t now = page_.NowUs();
+  const int64_t ahead = clock_us_ - now;
+  const bool far_ahead = ahead >= kSleepAheadMs * 1000;
+  if (!far_ahead && now - last_yield_us_ < kYieldMs * 1000) return std::nullopt;
+  return far_ahead ? ahead : 0;
+}
+
+void EmulatedClock::IdlePoll(std::optional<int64_t> next_key_due_us) {
+  if (++idle_polls_ > kIdleRun) {
+    ++naps_;
+    int64_t nap_us = nap_ms_ * 1000;
+    if (next_key_due_us)
+      nap_us = std::min(nap_us, std::max<int64_t>(0, *next_key_due_us - page_.NowUs()));
+    Yield(nap_us, true);
+    nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
+  } else if (YieldDue()) {
+    Yield(0, true);
+  }
+}
+
+}  // namespace vp::platform::web

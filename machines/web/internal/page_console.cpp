@@ -1,0 +1,37 @@
+#include "machines/web/internal/page_console.h"
+
+namespace vp::platform::web {
+
+bool PageConsole::KeyAvailable() {
+  if (keyboard_.Ready()) return true;
+  display_.PresentIfDirty();
+  clock_.IdlePoll(keyboard_.NextDueUs());
+  if (!keyboard_.Ready()) return false;
+  clock_.Activity();
+  return true;
+}
+
+KeyEvent PageConsole::TakeKey() {
+  clock_.Activity();
+  while (!keyboard_.Ready()) {
+    display_.PresentIfDirty();
+    clock_.Yield(keyboard_.UntilNextKeyUs(), true);
+  }
+  return keyboard_.Take();
+}
+
+void PageConsole::Delay(uint16_t ms) {
+  display_.PresentIfDirty();
+  if (fast_) {
+    // A delay that takes no time is no activity: a loop of delays and key
+    // tests (the siren) must still let the key tests nap when nothing comes.
+    if (clock_.YieldDue()) clock_.Yield(0, false);
+    return;
+  }
+  clock_.Activity();
+  clock_.Sync();
+  clock_.Advance(int64_t{ms} * 1000);
+  display_.KeepPace();
+}
+
+}  // namespace vp::platform::web

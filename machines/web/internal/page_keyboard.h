@@ -1,0 +1,51 @@
+// The web machine's keyboard buffer. A key pressed on the page comes alone
+// and is ready at once, unless held-back keys are still being handed out (it
+// then waits its turn behind them, or ends a paste). Pasted text is read as a
+// terminal's paste is (machines/common/paste_decoder.h) and handed over one
+// key at a time, as a burst of keys is on the terminal
+// (machines/common/burst_pacer.h).
+#pragma once
+
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "machines/common/burst_pacer.h"
+#include "machines/common/paste_decoder.h"
+#include "machines/web/internal/key_map.h"
+#include "platform/console.h"
+
+namespace vp::platform::web {
+
+class Page;
+
+class PageKeyboard {
+ public:
+  explicit PageKeyboard(Page& page) : page_(page) {}
+
+  // A key pressed: true when the page takes it from the browser.
+  bool KeyDown(const BrowserKey& key);
+  // Pasted text (Unicode): true when this paste was cut.
+  bool Paste(std::u32string_view text);
+  const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
+
+  // Whether the program may take a key now.
+  bool Ready();
+  // The next key; only after Ready() said true.
+  KeyEvent Take();
+  // When the next held-back key is due, while none is ready (page time).
+  std::optional<int64_t> NextDueUs() const { return keys_.NextDueUs(); }
+  // How long a wait may last before a held-back key is due (-1: no such key).
+  int64_t UntilNextKeyUs();
+  bool empty() const { return keys_.empty(); }
+  size_t size() const { return keys_.size(); }
+
+ private:
+  Page& page_;
+  machines::BurstPacer keys_;
+  // Line breaks of pasted text become Enter, other control characters go.
+  machines::PasteDecoder paste_;
+};
+
+}  // namespace vp::platform::web

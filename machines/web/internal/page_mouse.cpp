@@ -1,0 +1,24 @@
+#include "machines/web/internal/page_mouse.h"
+
+#include "machines/web/page.h"
+
+namespace vp::platform::web {
+
+uint16_t PageMouse::Reset() {
+  if (!installed_) return 0;
+  pointer_.Reset();
+  return 0xFFFF;
+}
+
+MouseStatus PageMouse::Read() {
+  if (!pointer_.has_unread(page_.NowUs()) && keyboard_.empty())
+    clock_.IdlePoll(keyboard_.NextDueUs());
+  if (pointer_.has_unread(page_.NowUs())) clock_.Activity();
+  return pointer_.Read(page_.NowUs());
+}
+
+void PageMouse::Feed(int col, int row, uint16_t buttons) {
+  pointer_.Feed(col, row, 0, static_cast<uint16_t>(buttons & 3), page_.NowUs());
+}
+
+}  // namespace vp::platform::web

@@ -1,0 +1,22 @@
+#include "machines/web/internal/page_speaker.h"
+
+#include "machines/web/internal/emulated_clock.h"
+#include "machines/web/page.h"
+
+namespace vp::platform::web {
+
+void PageSpeaker::Play(uint16_t hz) {
+  clock_.Sync();
+  if (tones_.size() >= kToneLogLimit)
+    tones_.erase(tones_.begin(), tones_.begin() + static_cast<long>(kToneLogLimit / 2));
+  tones_.push_back({clock_.emulated_ms(), hz});
+  page_.Tone(hz, clock_.now_us());
+}
+
+void PageSpeaker::Bell() {
+  clock_.Sync();
+  ++bells_;
+  page_.Bell(clock_.now_us());
+}
+
+}  // namespace vp::platform::web
