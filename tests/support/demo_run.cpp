@@ -1,13 +1,15 @@
-#include "scenario.h"
+#include "tests/support/demo_run.h"
 
-#include <stdlib.h>
-#include <unistd.h>
+#include <gtest/gtest.h>
 
-#include <fstream>
+#include <exception>
+#include <stdexcept>
+#include <vector>
 
-#include "demo/options.h"
+#include "platform/cp866.h"
+#include "platform/keys.h"
 
-namespace vp::demo::testing {
+namespace vp::testing_support {
 
 namespace {
 
@@ -16,10 +18,81 @@ constexpr int kMainItemColumns[] = {5, 12, 20, 31, 39, 49, 60, 69};
 constexpr int kMainMenuRow = 5;
 constexpr uint8_t kHighlightAttr = 0x4E;  // yellow on red
 
+// Thrown by the idle handler when the program waits after the last step.
+struct Stop {};
+
+platform::Platform WithPrinter(platform::Platform pc, platform::PrinterBios* printer) {
+  if (printer == nullptr) return pc;
+  return {pc.crt, pc.video, pc.mouse, *printer, pc.dos};
+}
+
 }  // namespace
 
-void TypeRepeated(HeadlessMachine& m, Key key, int times) {
-  Type(m, std::vector<Key>(static_cast<size_t>(times), key));
+DemoRun::DemoRun(platform::PrinterBios* printer)
+    : program_(std::make_unique<demo::DemoProgram>(WithPrinter(m_.platform(), printer))) {
+  m_.OnIdle([this](HeadlessMachine& m) {
+    if (steps_.empty()) throw Stop{};
+    Step step = std::move(steps_.front());
+    steps_.pop_front();
+    step(m);
+  });
+}
+
+DemoRun& DemoRun::Then(Step step) {
+  steps_.push_back(std::move(step));
+  return *this;
+}
+
+bool DemoRun::AtMainMenu() {
+  auto& w = program_->windows();
+  return w.windows_in_slot(1) == 1 && w.windows_in_slot(2) == 1 && w.windows_in_slot(3) == 0 &&
+         w.current_slot() == 2 && w.snapshot_depth() == 0 && program_->menus().current_menu() == 1;
+}
+
+void DemoRun::ChooseNow(HeadlessMachine& m, int command) {
+  using namespace platform::typing;
+  EXPECT_TRUE(AtMainMenu()) << "the main menu does not wait for a command; screen:\n" << m.Screen();
+  const int from = program_->chosen_item();
+  std::vector<Key> typed(static_cast<size_t>((command - from + 8) % 8), Special(keys::kRight));
+  typed.push_back({keys::kEnter});
+  Type(m, typed);
+}
+
+DemoRun& DemoRun::Choose(int command) {
+  return Then([this, command](HeadlessMachine& m) {
+    if (!AtMainMenu())
+      throw std::runtime_error("the main menu does not wait for a command; screen:\n" + m.Screen());
+    ChooseNow(m, command);
+  });
+}
+
+DemoRun::Result DemoRun::RunToEnd() {
+  Result r;
+  try {
+    program_->Run();
+  } catch (const platform::ProgramExit& e) {
+    r.exit_code = e.code;
+  } catch (const Stop&) {
+    r.stopped = true;
+  } catch (const platform::HeadlessStarved& e) {
+    r.error = e.what();
+  } catch (const std::exception& e) {
+    r.error = std::string("exception: ") + e.what();
+  }
+  return r;
+}
+
+std::optional<int> DemoRun::Run() {
+  const Result r = RunToEnd();
+  if (r.exit_code) {
+    EXPECT_EQ(steps_.size(), 0u) << "the program ended before its last steps; screen:\n"
+                                 << m_.Screen();
+  } else if (r.stopped) {
+    ADD_FAILURE() << "the program waits for input after the last step; screen:\n" << m_.Screen();
+  } else {
+    ADD_FAILURE() << r.error << " (" << steps_.size() << " steps left); screen:\n" << m_.Screen();
+  }
+  return r.exit_code;
 }
 
 ScreenImage Capture(const HeadlessMachine& m) {
@@ -51,83 +124,4 @@ bool OnScreen(const HeadlessMachine& m, std::string_view utf8) {
   return false;
 }
 
-Scenario::Scenario() : program_(std::make_unique<DemoProgram>(m_.platform())) {
-  m_.OnIdle([this](HeadlessMachine& m) {
-    if (steps_.empty()) return;
-    Step step = std::move(steps_.front());
-    steps_.pop_front();
-    step(m);
-  });
-}
-
-Scenario& Scenario::Then(Step step) {
-  steps_.push_back(std::move(step));
-  return *this;
-}
-
-void ChooseNow(HeadlessMachine& m, int command) {
-  const int item = HighlightedMainItem(m);
-  ASSERT_NE(item, 0) << "the main menu is not waiting; screen:\n" << m.Screen();
-  std::vector<Key> keys(static_cast<size_t>((command - item + 8) % 8), Special(kRight));
-  keys.push_back({kEnter});
-  Type(m, keys);
-}
-
-Scenario& Scenario::Choose(int command) {
-  return Then([command](HeadlessMachine& m) { ChooseNow(m, command); });
-}
-
-std::optional<int> Scenario::Run() {
-  try {
-    program_->Run();
-  } catch (const platform::ProgramExit& exit) {
-    EXPECT_EQ(steps_.size(), 0u) << "the program ended before its last steps; screen:\n"
-                                 << m_.Screen();
-    return exit.code;
-  } catch (const platform::HeadlessStarved&) {
-    ADD_FAILURE() << "the program waits for input after the last step (" << steps_.size()
-                  << " steps left); screen:\n"
-                  << m_.Screen();
-  }
-  return std::nullopt;
-}
-
-std::string PlayedSpecial(uint8_t ext) { return {'\0', '\1', static_cast<char>(ext)}; }
-
-std::string PlayedEnter() { return {static_cast<char>(kEnter), '\0'}; }
-
-void PlayBack(Scenario& s, const TempFolder& folder, std::string_view bytes, uint16_t delay_ms) {
-  folder.Write("session.key", bytes);
-  DemoOptions play;
-  play.play_file = (folder.path() / "session.key").string();
-  play.playback_delay = delay_ms;
-  ASSERT_EQ(StartDemoMode(s.program().def(), play), "");
-}
-
-TempFolder::TempFolder() : previous_(std::filesystem::current_path()) {
-  std::string templ = (std::filesystem::temp_directory_path() / "vpdemo-test-XXXXXX").string();
-  if (mkdtemp(templ.data()) == nullptr) throw std::runtime_error("mkdtemp failed");
-  path_ = templ;
-  std::filesystem::current_path(path_);
-}
-
-TempFolder::~TempFolder() {
-  std::error_code ec;
-  std::filesystem::current_path(previous_, ec);
-  std::filesystem::remove_all(path_, ec);
-}
-
-void TempFolder::Write(const std::string& name, std::string_view bytes) const {
-  std::ofstream out(path_ / name, std::ios::binary);
-  out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-}
-
-void TempFolder::CopyDocument(const std::string& name) const {
-  std::filesystem::copy_file(DocsFolder() / name, path_ / name);
-}
-
-std::filesystem::path DocsFolder() {
-  return std::filesystem::path(VP_TEST_DATA_DIR) / ".." / ".." / "demo" / "docs";
-}
-
-}  // namespace vp::demo::testing
+}  // namespace vp::testing_support
