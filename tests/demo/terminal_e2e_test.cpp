@@ -386,33 +386,16 @@ TEST(TerminalEndToEnd, AQuickClickStillChooses) {
   EXPECT_TRUE(WaitForAll(t, {"1  ►"})) << t.last();
 }
 
-// Clicks made while nothing reads the mouse are not acted on later: during
-// the start-up show, and during an alarm box's siren.
+// A click made while nothing reads the mouse is not acted on later: here
+// during an alarm box's siren, which reads only the keyboard. (During an
+// animation at the real pace: the terminal machine's own end-to-end tests.)
 TEST(TerminalEndToEnd, ClicksNothingReadsAreForgotten) {
   if (!std::filesystem::exists(VpdemoPath())) GTEST_SKIP() << VpdemoPath() << " is not built";
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   TempFolder folder;
   TmuxPane t;
-  ASSERT_TRUE(StartVpdemo(t, folder.path(), ""));  // not --fast: the show takes its time
-  ASSERT_TRUE(WaitForAll(t, {"ТЕЛИР"})) << t.last();
-  for (int i = 0; i < 3; ++i) {
-    t.Bytes(kClick);
-    std::this_thread::sleep_for(300ms);
-  }
-  ASSERT_TRUE(
-      t.WaitFor([](const std::string& s) { return s.find(kMainMenu) != std::string::npos; }, 60s))
-      << t.last();
-  const std::string menu = t.last();
-  const testing_support::PaneScreen cells = t.Cells();
-  const auto windows = CellOf(cells, "ОКНА"), lines = CellOf(cells, "ЛИНИИ");
-  ASSERT_TRUE(windows && lines) << menu;
-  EXPECT_NE(Look(*windows), Look(*lines)) << "ОКНА is not highlighted";
-  // For two seconds nothing runs: the screen stays the menu's.
-  const auto end = std::chrono::steady_clock::now() + 2s;
-  while (std::chrono::steady_clock::now() < end) {
-    ASSERT_EQ(t.Screen(), menu);
-    std::this_thread::sleep_for(100ms);
-  }
+  ASSERT_TRUE(StartVpdemo(t, folder.path(), "--fast"));
+  ASSERT_TRUE(WaitForAll(t, {kMainMenu})) << t.last();
 
   // ЛИНИИ, the first style, a value that is no number: the siren.
   Press(t, "Right");
@@ -437,26 +420,20 @@ TEST(TerminalEndToEnd, ClicksNothingReadsAreForgotten) {
 
 // On a terminal without an alternate screen the program's last frame (the
 // DOS screen with the start-up line) stays, once, with nothing of the menus.
+// (At the real pace, with the last writes held back by the pacing when the
+// program ends: the terminal machine's own end-to-end tests.)
 TEST(TerminalEndToEnd, TheLastFrameStaysWithoutAnAlternateScreen) {
   if (!std::filesystem::exists(VpdemoPath())) GTEST_SKIP() << VpdemoPath() << " is not built";
   if (!TmuxPane::Available()) GTEST_SKIP() << "tmux is not installed";
   // No GPM server serves a tmux pane, and GPM's client library, which
   // ncurses loads for TERM=linux, leaks a few bytes when it finds none: the
   // sanitizer build would count them against the program.
-  const std::string kNoGpm = "NCURSES_GPM_TERMS=";
-  struct Case {
-    std::string term;
-    const char* args;
-  } cases[] = {
-      {"TERM=linux " + kNoGpm, "--fast"}, {"TERM=vt100", "--fast"}, {"TERM=linux " + kNoGpm, ""}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.term + " " + c.args);
+  for (const char* term : {"TERM=linux NCURSES_GPM_TERMS=", "TERM=vt100"}) {
+    SCOPED_TRACE(term);
     TempFolder folder;
     TmuxPane t;
-    ASSERT_TRUE(StartVpdemo(t, folder.path(), c.args, c.term));
-    ASSERT_TRUE(
-        t.WaitFor([](const std::string& s) { return s.find(kMainMenu) != std::string::npos; }, 60s))
-        << t.last();
+    ASSERT_TRUE(StartVpdemo(t, folder.path(), "--fast", term));
+    ASSERT_TRUE(WaitForAll(t, {kMainMenu})) << t.last();
     for (int i = 0; i < 7; ++i) Press(t, "Right");
     Press(t, "Enter");  // ВЫХОД
     EXPECT_EQ(t.ExitStatus(), 0);

@@ -459,6 +459,23 @@ TEST_F(TerminalEndToEnd, MouseActionsDoNotEndADirectKeyWait) {
       << pane.Screen();
 }
 
+// A click made during an animation at the real pace, while nothing reads the
+// mouse, is gone by the time the program reads the mouse again; a click once
+// the program reads it again is seen.
+TEST_F(TerminalEndToEnd, AClickDuringAnAnimationIsForgotten) {
+  Start();  // not --fast: the explosion, a pause and the implosion take a second
+  Type("e", true, "key 101");
+  pane.Mouse(0, 40, 12);  // a click in one write, while the window explodes
+  pane.Mouse(3, 40, 12);
+  // The animation was still running when the click came.
+  ASSERT_EQ(pane.Screen().find("#3 explode"), std::string::npos) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForText("#3 explode")) << pane.Screen();
+  EXPECT_FALSE(pane.WaitForText("buttons 1", 500ms)) << pane.Screen();
+  pane.Mouse(0, 40, 12);
+  pane.Mouse(3, 40, 12);
+  EXPECT_TRUE(pane.WaitForText("#4 buttons 1")) << pane.Screen();
+}
+
 // ---- size -----------------------------------------------------------------
 
 TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
@@ -620,6 +637,35 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"Sigrtmax", "", nullptr, SIGRTMAX, 128 + SIGRTMAX, ""},
                     EndCase{"Sigabrt", "", nullptr, SIGABRT, 128 + SIGABRT, ""}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
+
+// Without an alternate screen the probe's last frame stays, with the
+// shell's prompt below it, at the real pace too: there the last writes are
+// still held back by the write pacing when the program ends. The glyph
+// window is gone from it, the log line written just before the end is
+// there, and the unit's own text output, under the probe's window, is not
+// written out again.
+TEST_F(TerminalEndToEnd, TheLastFrameStaysWithoutAnAlternateScreenAtTheRealPace) {
+  ProbeOptions o;
+  o.term = "linux";
+  // GPM's client library, which ncurses loads for TERM=linux, leaks a few
+  // bytes when no GPM server answers: the sanitizer build would count them.
+  o.env = "export NCURSES_GPM_TERMS=";
+  Start(o);
+  pane.Text("g");
+  ASSERT_TRUE(pane.WaitForText("attributes")) << pane.Screen();
+  pane.Text(" ");
+  ASSERT_TRUE(pane.WaitForText("#3 glyphs shown")) << pane.Screen();
+  pane.Text("q");
+  ASSERT_TRUE(pane.WaitForText("[exit 0]")) << pane.Screen();
+  const std::string screen = pane.Screen();
+  const size_t bottom = screen.find("╚═══");
+  ASSERT_NE(bottom, std::string::npos) << screen;
+  EXPECT_GT(screen.find("[exit 0]"), bottom) << screen;
+  EXPECT_NE(screen.find("#4 key 113 "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("attributes"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("termprobe: проба терминала"), std::string::npos) << screen;
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+}
 
 // A terminal that goes away (here one that the probe does not even have as
 // its controlling terminal, so that no SIGHUP comes) ends the program: it
