@@ -132,6 +132,38 @@ void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class GlyphsAndColours : public TerminalEndToEnd, public testing::WithParamInterface<ColourCase> {};
 
+// How the attributes look where the terminal shows no colours (NO_COLOR, or
+// none to show): one row per paper, one column per ink 0-F. Blue, green and
+// cyan paper are reversed, a bright ink is bold, ink on a paper of its own
+// colour is a blank of that paper; with bit 7 set (papers 8-F) the same
+// blinks. '-' plain, 'B' bold, 'r' reversed, 'R' reversed and bold, '_' a
+// blank, '=' a reversed blank.
+constexpr const char* kColourlessLooks[8] = {
+    "_-------BBBBBBBB",  // black
+    "r=rrrrrrRRRRRRRR",  // blue
+    "rr=rrrrrRRRRRRRR",  // green
+    "rrr=rrrrRRRRRRRR",  // cyan
+    "----_---BBBBBBBB",  // red
+    "-----_--BBBBBBBB",  // magenta
+    "------_-BBBBBBBB",  // brown
+    "-------_BBBBBBBB",  // light grey
+};
+
+// The same on the monochrome adapter: ink 0 on paper 0 is invisible (a
+// blank, also with the bright bit), ink 0 on paper 7 reverse, and every
+// other attribute normal text, underlined with ink 1 and bold with bit 3;
+// bit 7 blinks. 'u' underlined, 'U' underlined and bold.
+constexpr const char* kMonoLooks[8] = {
+    "_u------_UBBBBBB",  // paper 0
+    "-u------BUBBBBBB",  // 1: papers 1-6 as normal text
+    "-u------BUBBBBBB",  // 2
+    "-u------BUBBBBBB",  // 3
+    "-u------BUBBBBBB",  // 4
+    "-u------BUBBBBBB",  // 5
+    "-u------BUBBBBBB",  // 6
+    "ru------rUBBBBBB",  // 7: ink 0 is reverse
+};
+
 TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
   const ColourCase& c = GetParam();
   ProbeOptions o;
@@ -165,24 +197,16 @@ TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
     const int ink = code & 15, paper = (code >> 4) & 7;
     const bool blink = (code & 0x80) != 0;
     SCOPED_TRACE("attribute " + std::to_string(code));
-    if (colourless) {
-      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kNone, false, 0);
-      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
+    if (colourless || mono) {
+      const char look = (mono ? kMonoLooks : kColourlessLooks)[paper][ink];
+      const bool blank = look == '_' || look == '=';
+      EXPECT_EQ(cell.glyph, blank ? " " : "#");
+      if (mono && blank) continue;
       EXPECT_EQ(cell.fg, -1);
       EXPECT_EQ(cell.bg, -1);
-      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
-      EXPECT_FALSE(cell.underline);
-      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
-      EXPECT_EQ(cell.blink, blink);
-    } else if (mono) {
-      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kSixteen, true, 0);
-      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
-      if (s.blank) continue;
-      EXPECT_EQ(cell.fg, -1);
-      EXPECT_EQ(cell.bg, -1);
-      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
-      EXPECT_EQ(cell.underline, (s.flags & kUnderline) != 0);
-      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
+      EXPECT_EQ(cell.bold, look == 'B' || look == 'R' || look == 'U');
+      EXPECT_EQ(cell.underline, look == 'u' || look == 'U');
+      EXPECT_EQ(cell.reverse, look == 'r' || look == 'R' || look == '=');
       EXPECT_EQ(cell.blink, blink);
     } else if (eight) {
       EXPECT_EQ(cell.bg, TerminalColour(paper));
