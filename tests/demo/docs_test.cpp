@@ -3,10 +3,7 @@
 // 13 rows and lines that fit its 73 columns after the left margin.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
-
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -22,10 +19,8 @@ class DocumentationFile : public ::testing::TestWithParam<DocFile> {};
 
 TEST_P(DocumentationFile, FitsTheViewerAndDescribesThePackage) {
   const DocFile& doc = GetParam();
-  std::ifstream in(DocsFolder() / doc.name, std::ios::binary);
-  ASSERT_TRUE(in) << doc.name;
-  const std::string bytes((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-  ASSERT_GE(bytes.size(), 2u);
+  const std::string bytes = ReadFile(DocsFolder() / doc.name);
+  ASSERT_GE(bytes.size(), 2u) << doc.name;
   EXPECT_EQ(bytes.substr(bytes.size() - 2), "\r\n");
   EXPECT_EQ(bytes.find('\x1A'), std::string::npos);
 

@@ -1,7 +1,7 @@
 // The РЕДАКТОР and ПРИНТЕР commands through the main menu.
 #include <gtest/gtest.h>
 
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -17,7 +17,7 @@ std::string AllLinesPrinted(const DemoProgram& p) {
 }
 
 TEST(EditorCommand, ShowsTheTextAndMovesBetweenItsTenLines) {
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kRight), Special(kRight)}); });
   s.Then([&](HeadlessMachine& m) {
@@ -80,7 +80,7 @@ TEST(EditorCommand, ShowsTheTextAndMovesBetweenItsTenLines) {
 }
 
 TEST(PrinterCommand, PrintsTheTenLinesEachWithCrLf) {
-  Scenario s;
+  DemoRun s;
   s.Choose(kPrinterCommand);
   s.Choose(kExitCommand);
   ASSERT_EQ(s.Run(), 0);
@@ -89,7 +89,7 @@ TEST(PrinterCommand, PrintsTheTenLinesEachWithCrLf) {
 }
 
 TEST(PrinterCommand, TenEmptyLinesPrintAsTenCrLfPairs) {
-  Scenario s;
+  DemoRun s;
   s.Choose(kEditorCommand);
   s.Then([](HeadlessMachine& m) {
     // Empty lines 2, 3, 6, 7 and 9 with Del; the line editor takes 60.
@@ -115,14 +115,14 @@ TEST(PrinterCommand, TenEmptyLinesPrintAsTenCrLfPairs) {
 // ESC typed before the printing starts does not stop it. DEF plays the way to
 // ПРИНТЕР and then to ВЫХОД; the ESCs come during its wait after Enter.
 TEST(PrinterCommand, EscIsNotLookedAtWhileThePrinterIsReady) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   constexpr uint16_t kDelay = 100;
   std::string session;
   for (int i = 0; i < 4; ++i) session += PlayedSpecial(kRight);
   session += PlayedEnter();
   for (int i = 0; i < 3; ++i) session += PlayedSpecial(kRight);
   session += PlayedEnter();
-  Scenario s;
+  DemoRun s;
   PlayBack(s, folder, session, kDelay);
   const uint64_t enter_read = kStartupShowMs + 8 * kDelay;  // after eight key reads
   for (uint8_t k = 1; k <= 3; ++k) s.machine().KeyAt(enter_read + k, kEsc);
@@ -131,7 +131,7 @@ TEST(PrinterCommand, EscIsNotLookedAtWhileThePrinterIsReady) {
 }
 
 TEST(PrinterCommand, EscInTheStatusWindowStopsAllFurtherOutput) {
-  Scenario s;
+  DemoRun s;
   // Ready for CR, LF and the first character of line 2, then off line.
   s.machine().PrinterStatuses({144, 144, 144, 24});
   s.Choose(kPrinterCommand);

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "demo/program.h"
+#include "helpers.h"
 #include "platform/dos.h"
-#include "scenario.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -111,7 +111,7 @@ TEST(FileList, ShowsWhatThePlainModelShows) {
   // Each folder is read with the entries' types from the directory and as
   // on a file system that gives none.
   for (const int plain : {0, 30, 174, 182, 183, 192, 196, 300}) {
-    TempFolder folder;
+    TempFolder folder(TempFolder::kEnter);
     MakeOddFolder(folder.path(), plain);
     const auto want = ModelEntries(folder.path(), ModelNames(folder.path()));
     EXPECT_EQ(want.size(), std::min<size_t>(static_cast<size_t>(plain) + 18, 200));
@@ -138,7 +138,7 @@ class VanishingDos : public platform::Dos {
 };
 
 TEST(FileList, EntriesGoneBeforeTheyAreLookedUpAreLeftOut) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   const fs::path& dir = folder.path();
   MakeOddFolder(dir, 400);
   const std::vector<std::string> names = ModelNames(dir);

@@ -4,7 +4,7 @@
 #include <cstdint>
 #include <cstdio>
 
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -73,10 +73,10 @@ TEST(FileItemText, NamePaddedThenTheSize) {
 }
 
 TEST(FilesCommand, FifteenFilesMakeTwoPagesTurnedByPgUpAndPgDn) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   MakeFiles(folder, 15);
   std::filesystem::create_directory(folder.path() / "ZDIR");  // not listed
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kRight), Special(kRight), Special(kRight)}); });
   s.Then([&](HeadlessMachine& m) {
@@ -127,9 +127,9 @@ TEST(FilesCommand, FifteenFilesMakeTwoPagesTurnedByPgUpAndPgDn) {
 }
 
 TEST(FilesCommand, FourteenFilesMakeOnePage) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   MakeFiles(folder, 14);
-  Scenario s;
+  DemoRun s;
   s.Choose(kFilesCommand);
   s.Then([](HeadlessMachine& m) {
     EXPECT_EQ(ItemText(m, 14).substr(0, 8), "F014.TXT");
@@ -144,10 +144,10 @@ TEST(FilesCommand, FourteenFilesMakeOnePage) {
 }
 
 TEST(FilesCommand, InsMarksInOrderAndUnmarksOnlyTheLastMark) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   MakeFiles(folder, 15);
   const std::string triangle = Cp866ToUtf8("\x10");
-  Scenario s;
+  DemoRun s;
   s.Choose(kFilesCommand);
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kIns), Special(kIns)}); });
   s.Then([&](HeadlessMachine& m) {
@@ -205,9 +205,9 @@ TEST(FilesCommand, InsMarksInOrderAndUnmarksOnlyTheLastMark) {
 }
 
 TEST(FilesCommand, AtMostTwoHundredEntries) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   MakeFiles(folder, 201);
-  Scenario s;
+  DemoRun s;
   s.Choose(kFilesCommand);
   // A page turn starts at the page's first item, both ways.
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kDown), Special(kDown), Special(kPgUp)}); });
@@ -240,7 +240,7 @@ TEST(FilesCommand, AtMostTwoHundredEntries) {
 // A current directory far longer than 79 characters is listed whole, and a
 // file of more than 2 GiB shows its size.
 TEST(FilesCommand, LongDirectoryAndWideSizes) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   std::filesystem::path deep = folder.path();
   for (int i = 0; i < 6; ++i) deep /= "a-rather-long-folder-name-" + std::to_string(i);
   std::filesystem::create_directories(deep);
@@ -251,7 +251,7 @@ TEST(FilesCommand, LongDirectoryAndWideSizes) {
     std::fclose(f);
   }
   std::filesystem::resize_file(deep / "BIG.DAT", 3221225472u);  // sparse
-  Scenario s;
+  DemoRun s;
   s.Choose(kFilesCommand);
   s.Then([&s](HeadlessMachine& m) {
     EXPECT_GT(s.program().directory_string().size(), 150u);
@@ -263,9 +263,9 @@ TEST(FilesCommand, LongDirectoryAndWideSizes) {
 }
 
 TEST(FilesCommand, EmptyFolderGivesANoticeAndAnyKeyReturns) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   std::filesystem::create_directory(folder.path() / "ONLYDIR");
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kRight), Special(kRight), Special(kRight)}); });
   s.Then([&](HeadlessMachine& m) {

@@ -5,7 +5,7 @@
 
 #include <utility>
 
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -33,7 +33,7 @@ bool OutOfRangeAlarm(const HeadlessMachine& m) {
 }
 
 TEST(LinesCommand, LinesJoinAndTheScreenComesBack) {
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   s.Then([](HeadlessMachine& m) { Type(m, {Special(kRight)}); });
   s.Then([&](HeadlessMachine& m) {
@@ -94,7 +94,7 @@ TEST(LinesCommand, LinesJoinAndTheScreenComesBack) {
 }
 
 TEST(LinesCommand, PromptsRefuseWhatIsNoNumberOrOutOfRange) {
-  Scenario s;
+  DemoRun s;
   s.Choose(kLinesCommand);
   s.Then([](HeadlessMachine& m) { Type(m, Join({{{kEnter}}, Entry("ab")})); });
   s.Then([](HeadlessMachine& m) {
@@ -161,7 +161,7 @@ TEST(LinesCommand, PromptsRefuseWhatIsNoNumberOrOutOfRange) {
 }
 
 TEST(LinesCommand, StyleMenuStaysWithinItsBoundsAndMovesOnEveryMoveKey) {
-  Scenario s;
+  DemoRun s;
   unsigned long writes[3] = {};
   s.Choose(kLinesCommand);
   s.Then([](HeadlessMachine& m) { TypeRepeated(m, {'S'}, 12); });

@@ -2,8 +2,8 @@
 #include <gtest/gtest.h>
 
 #include "demo/options.h"
+#include "helpers.h"
 #include "machines/headless/headless.h"
-#include "scenario.h"
 
 namespace vp::demo {
 namespace {
@@ -22,9 +22,8 @@ TEST(CommandLine, NoArgumentsRunsAsAlways) {
 }
 
 TEST(CommandLine, SettingsInBothSpellings) {
-  const CommandLine a =
-      ParseCommandLine(Args{"--fast", "--mono", "--printer", "/tmp/out.txt", "--printer-encoding",
-                            "cp866", "--play", "demo.key"});
+  const CommandLine a = ParseCommandLine(Args{"--fast", "--mono", "--printer", "/tmp/out.txt",
+                                              "--printer-encoding", "cp866", "--play", "demo.key"});
   ASSERT_EQ(a.action, CommandLineAction::kRun) << a.error;
   EXPECT_TRUE(a.options.fast);
   EXPECT_TRUE(a.options.mono);
@@ -85,7 +84,7 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
 }
 
 TEST(DemoMode, FilesAreCheckedAndModesSet) {
-  testing::TempFolder folder;
+  testing::TempFolder folder(testing::TempFolder::kEnter);
   DemoOptions none;
   EXPECT_EQ(CheckDemoFile(none), "");
 
@@ -118,12 +117,12 @@ TEST(DemoMode, FilesAreCheckedAndModesSet) {
 // A session recorded through DEF plays back by itself on another machine,
 // with no key typed there.
 TEST(DemoMode, RecordedSessionPlaysBack) {
-  testing::TempFolder folder;
+  testing::TempFolder folder(testing::TempFolder::kEnter);
   DemoOptions record;
   record.record_file = "session.key";
   std::array<std::string, kEditorLines> recorded_text;
   {
-    testing::Scenario s;
+    testing::DemoRun s;
     ASSERT_EQ(StartDemoMode(s.program().def(), record), "");
     s.Choose(kEditorCommand);
     s.Then([](platform::HeadlessMachine& m) {
@@ -131,14 +130,14 @@ TEST(DemoMode, RecordedSessionPlaysBack) {
       keys.push_back({testing::kEsc});
       testing::Type(m, keys);
     });
-    s.Then([](platform::HeadlessMachine& m) { testing::ChooseNow(m, kExitCommand); });
+    s.Then([&s](platform::HeadlessMachine& m) { s.ChooseNow(m, kExitCommand); });
     ASSERT_EQ(s.Run(), 0);
     recorded_text = s.program().editor_text();
     EXPECT_EQ(recorded_text[0], "Hi");
   }
   DemoOptions play;
   play.play_file = "session.key";
-  testing::Scenario replay;
+  testing::DemoRun replay;
   ASSERT_EQ(StartDemoMode(replay.program().def(), play), "");
   EXPECT_EQ(replay.Run(), 0);
   EXPECT_EQ(replay.program().editor_text(), recorded_text);

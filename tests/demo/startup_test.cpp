@@ -6,7 +6,7 @@
 #include <tuple>
 #include <vector>
 
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -16,7 +16,7 @@ constexpr int kHintRow2 = 23;
 constexpr uint8_t kHintAttr = 0x4F;  // white on red
 
 TEST(Startup, TitleScreenNoticeBoxMainMenuAndHints) {
-  Scenario s;
+  DemoRun s;
   s.Then([&s](HeadlessMachine& m) {
     // The maker's line written before the title screen lies beneath it.
     EXPECT_EQ(m.crt().transcript().substr(0, 2), "\n" + Utf8ToCp866("V"));
@@ -64,7 +64,7 @@ TEST(Startup, TitleScreenNoticeBoxMainMenuAndHints) {
 }
 
 TEST(Startup, EditorTextIsFilledBeforeTheFirstPass) {
-  Scenario s;
+  DemoRun s;
   s.Choose(kExitCommand);
   ASSERT_EQ(s.Run(), 0);
   const auto& text = s.program().editor_text();
@@ -80,7 +80,7 @@ TEST(Startup, EditorTextIsFilledBeforeTheFirstPass) {
 // The show's waits add up to 21.58 s, and keys typed meanwhile change nothing
 // in it: they wait for the main menu.
 TEST(Startup, WindowShowTakesItsTimeWhateverIsTyped) {
-  Scenario quiet;
+  DemoRun quiet;
   ScreenImage quiet_screen;
   quiet.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(m.now_ms(), 21580u);
@@ -90,7 +90,7 @@ TEST(Startup, WindowShowTakesItsTimeWhateverIsTyped) {
   quiet.Choose(kExitCommand);
   ASSERT_EQ(quiet.Run(), 0);
 
-  Scenario busy;
+  DemoRun busy;
   busy.machine().KeyAt(3000, kEsc);
   busy.machine().KeyAt(9000, 'q');
   busy.machine().SpecialAt(15000, kDown);
@@ -105,7 +105,7 @@ TEST(Startup, WindowShowTakesItsTimeWhateverIsTyped) {
 }
 
 TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   uint64_t started = 0;
   s.Then([&](HeadlessMachine& m) {
@@ -144,7 +144,7 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
 // Only Enter runs a command: ESC, letters, a blank and the keys of the other
 // direction restart the selection on the same item; ← and → move and wrap.
 TEST(MainMenu, OnlyEnterRunsACommand) {
-  Scenario s;
+  DemoRun s;
   s.Then([](HeadlessMachine& m) {
     Type(m, {{kEsc}, {'a'}, {'Z'}, {' '}, Special(kUp), Special(kDown), Special(kPgUp)});
   });
@@ -171,7 +171,7 @@ TEST(MainMenu, OnlyEnterRunsACommand) {
 }
 
 TEST(MainMenu, TheMouseMovesTheHighlightAndChooses) {
-  Scenario s;
+  DemoRun s;
   s.Then([](HeadlessMachine& m) {
     const uint64_t t = m.now_ms();
     m.MouseState(0, 400, 99, t + 50);  // right
@@ -190,7 +190,7 @@ TEST(MainMenu, TheMouseMovesTheHighlightAndChooses) {
 }
 
 TEST(ExitCommand, ImplodesBothWindowsAndLeavesTheStartupLines) {
-  Scenario s;
+  DemoRun s;
   s.Choose(kExitCommand);
   ASSERT_EQ(s.Run(), 0);
   HeadlessMachine& m = s.machine();
@@ -224,7 +224,7 @@ struct StartState {
 };
 
 StartState StartUp(bool show) {
-  Scenario s;
+  DemoRun s;
   if (!show) s.program().StartWithoutShowForTesting();
   StartState st;
   s.Then([&](HeadlessMachine& m) {

@@ -4,7 +4,7 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
-#include "scenario.h"
+#include "helpers.h"
 
 namespace vp::demo::testing {
 namespace {
@@ -70,14 +70,14 @@ class RealDocument : public ::testing::TestWithParam<Document> {};
 // text window's last column, so no line is cut.
 TEST_P(RealDocument, ShowsEveryPageAndReturns) {
   const Document& doc = GetParam();
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.CopyDocument(doc.name);
-  Scenario s;
+  DemoRun s;
   int pages = 0;
   std::function<void(HeadlessMachine&)> page = [&](HeadlessMachine& m) {
     if (!ViewerShown(m)) {
       EXPECT_EQ(HighlightedMainItem(m), doc.command);
-      ChooseNow(m, kExitCommand);
+      s.ChooseNow(m, kExitCommand);
       return;
     }
     ++pages;
@@ -103,8 +103,8 @@ INSTANTIATE_TEST_SUITE_P(
     });
 
 TEST(DocumentViewer, MissingFileNoticeTakesOneKeyWhole) {
-  TempFolder folder;
-  Scenario s;
+  TempFolder folder(TempFolder::kEnter);
+  DemoRun s;
   s.Choose(kPelkanDocCommand);
   s.Then([](HeadlessMachine& m) {
     EXPECT_EQ(FindOnRow(m, 13, "Нет файла PELKAN.DOC"), 31);
@@ -132,9 +132,9 @@ TEST(DocumentViewer, MissingFileNoticeTakesOneKeyWhole) {
 // plays ← ← Enter (Pelkan), then → Enter (ВЫХОД); three keys typed during its
 // wait after Enter are already there when the notice waits for its key.
 TEST(DocumentViewer, MissingFileNoticeThrowsAwayKeysTypedBefore) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   constexpr uint16_t kDelay = 100;
-  Scenario s;
+  DemoRun s;
   PlayBack(s, folder,
            PlayedSpecial(kLeft) + PlayedSpecial(kLeft) + PlayedEnter() + PlayedSpecial(kRight) +
                PlayedEnter(),
@@ -150,9 +150,9 @@ TEST(DocumentViewer, MissingFileNoticeThrowsAwayKeysTypedBefore) {
 }
 
 TEST(DocumentViewer, EscEndsItAndEverythingIsPutBack) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.Write("VENDARIS.DOC", Pages({"P1\r\n", "P2\r\n", "P3\r\n"}));
-  Scenario s;
+  DemoRun s;
   ScreenImage before;
   s.Then([](HeadlessMachine& m) { TypeRepeated(m, Special(kLeft), 3); });
   s.Then([&](HeadlessMachine& m) {
@@ -176,9 +176,9 @@ TEST(DocumentViewer, EscEndsItAndEverythingIsPutBack) {
 }
 
 TEST(DocumentViewer, SpecialKeyShowsOnePageAndTheNextAtOnce) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.Write("VENDARIS.DOC", Pages({"P1\r\n", "P2\r\n", "P3\r\n"}));
-  Scenario s;
+  DemoRun s;
   s.Choose(kVendarisDocCommand);
   s.Then([](HeadlessMachine& m) {
     EXPECT_EQ(PageLine(m, 1), "P1      ");
@@ -199,32 +199,32 @@ TEST(DocumentViewer, SpecialKeyShowsOnePageAndTheNextAtOnce) {
 // An empty file closes at once, with no key wait; comment lines alone give
 // one blank page.
 TEST(DocumentViewer, EmptyAndCommentOnlyFiles) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.Write("VENDARIS.DOC", "");
   folder.Write("PELKAN.DOC", "/ only\r\n/ comments\r\n");
-  Scenario s;
+  DemoRun s;
   s.Choose(kVendarisDocCommand);
-  s.Then([](HeadlessMachine& m) {
+  s.Then([&s](HeadlessMachine& m) {
     EXPECT_EQ(HighlightedMainItem(m), kVendarisDocCommand);
     EXPECT_FALSE(ViewerShown(m));
-    ChooseNow(m, kPelkanDocCommand);
+    s.ChooseNow(m, kPelkanDocCommand);
   });
   s.Then([](HeadlessMachine& m) {
     EXPECT_TRUE(ViewerShown(m));
     EXPECT_TRUE(PageBlank(m));
     Type(m, {{'x'}});
   });
-  s.Then([](HeadlessMachine& m) {
+  s.Then([&s](HeadlessMachine& m) {
     EXPECT_FALSE(ViewerShown(m));
-    ChooseNow(m, kExitCommand);
+    s.ChooseNow(m, kExitCommand);
   });
   EXPECT_EQ(s.Run(), 0);
 }
 
 TEST(DocumentViewer, ReadErrorInsideAPageClosesWithoutAWord) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.Write("VENDARIS.DOC", Pages({"P1\r\n", "P2\r\nP2b\r\n"}));
-  Scenario s;
+  DemoRun s;
   s.Choose(kVendarisDocCommand);
   s.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(PageLine(m, 1), "P1      ");
@@ -233,19 +233,19 @@ TEST(DocumentViewer, ReadErrorInsideAPageClosesWithoutAWord) {
     BreakOpenFile(folder.path() / "VENDARIS.DOC");
     Type(m, {{' '}});
   });
-  s.Then([](HeadlessMachine& m) {
+  s.Then([&s](HeadlessMachine& m) {
     EXPECT_FALSE(ViewerShown(m));
     EXPECT_FALSE(OnScreen(m, "P2"));
     EXPECT_EQ(HighlightedMainItem(m), kVendarisDocCommand);
-    ChooseNow(m, kExitCommand);
+    s.ChooseNow(m, kExitCommand);
   });
   EXPECT_EQ(s.Run(), 0);
 }
 
 TEST(DocumentViewer, ErrorAtTheEndOfFileTestIsARunTimeError) {
-  TempFolder folder;
+  TempFolder folder(TempFolder::kEnter);
   folder.Write("VENDARIS.DOC", "Only one page\r\n");
-  Scenario s;
+  DemoRun s;
   s.Choose(kVendarisDocCommand);
   s.Then([&](HeadlessMachine& m) {
     EXPECT_EQ(PageLine(m, 1), "Only one");

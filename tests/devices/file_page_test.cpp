@@ -11,8 +11,9 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
 #include "machines/headless/headless.h"
+#include "platform/cp866.h"
+#include "tests/support/temp_folder.h"
 
 namespace vp {
 namespace {
@@ -22,15 +23,7 @@ using Page = std::vector<std::string>;  // rows 2.. of the window, trailing empt
 
 class ShowFilePageTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vp-page-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override {
-    file.Close();
-    fs::remove_all(dir_);
-  }
+  void TearDown() override { file.Close(); }
 
   void OpenFile(const std::string& bytes) {
     const fs::path path = dir_ / "page.doc";
@@ -74,7 +67,8 @@ class ShowFilePageTest : public ::testing::Test {
   platform::HeadlessMachine m;
   Vendaris w{m.platform()};
   platform::TextFile file;
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
 };
 
 struct FileCase {

@@ -10,15 +10,14 @@
 
 #include <cerrno>
 #include <filesystem>
-#include <fstream>
 #include <functional>
-#include <iterator>
 #include <sstream>
 #include <vector>
 
-#include "../cast_replay.h"
-#include "machines/headless/headless.h"
 #include "host/held_write.h"
+#include "machines/headless/headless.h"
+#include "tests/support/cast_replay.h"
+#include "tests/support/temp_folder.h"
 
 namespace vp::platform {
 namespace {
@@ -144,7 +143,8 @@ TEST_F(Asciicast, AWriteErrorLeavesTheEventsBeforeItWholeAndNothingAfter) {
   const size_t second = all.find('\n', all.find('\n') + 1) + 1;
   const size_t limit = second + (all.find('\n', second) - second) / 2;
 
-  const fs::path path = fs::path(::testing::TempDir()) / ("cut-" + std::to_string(getpid()));
+  const testing_support::TempFolder folder;
+  const fs::path path = folder / "cut.cast";
   int report[2];
   ASSERT_EQ(pipe(report), 0);
   const pid_t child = fork();
@@ -177,9 +177,7 @@ TEST_F(Asciicast, AWriteErrorLeavesTheEventsBeforeItWholeAndNothingAfter) {
 
   EXPECT_EQ(told[0], 750'000) << "the time of the first event missing";
   EXPECT_EQ(told[1], EFBIG);
-  std::ifstream in(path, std::ios::binary);
-  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  fs::remove(path);
+  const std::string kept = testing_support::ReadFile(path);
   EXPECT_EQ(kept, all.substr(0, second));
   const auto parsed = ParseCast(kept);
   EXPECT_TRUE(parsed.well_formed);

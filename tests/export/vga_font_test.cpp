@@ -39,17 +39,54 @@ TEST(VgaFont, PointersAtTenAndElevenPointRightAndLeft) {
   EXPECT_GT(left_right_edge, 5);
 }
 
+// The VGA's ninth column: the box-drawing codes C0h-DFh repeat the glyph's
+// eighth column there, every other code leaves it blank. The expectation is
+// read from the font's glyph rows themselves.
 TEST(VgaFont, NinthColumnRepeatsTheEighthOnlyForLineDrawingCodes) {
-  for (int code = 0; code < 256; ++code)
+  for (int code = 0; code < 256; ++code) {
+    const auto c = static_cast<uint8_t>(code);
+    const bool repeats = code >= 0xC0 && code <= 0xDF;
     for (int y = 0; y < kCellHeight; ++y) {
-      const auto c = static_cast<uint8_t>(code);
-      const bool expected = code >= 0xC0 && code <= 0xDF && GlyphPixel(c, 7, y);
-      EXPECT_EQ(GlyphPixel(c, 8, y), expected) << "code " << code << " row " << y;
+      const bool eighth = (kVgaFont[c][static_cast<size_t>(y)] & 0x01) != 0;
+      EXPECT_EQ(GlyphPixel(c, 8, y), repeats && eighth) << "code " << code << " row " << y;
     }
-  // The horizontal line joins its neighbour; the full block has no gap.
-  EXPECT_TRUE(GlyphPixel(0xC4, 8, 7) || GlyphPixel(0xC4, 8, 8));
-  EXPECT_TRUE(GlyphPixel(0xDB, 8, 0));
-  EXPECT_FALSE(GlyphPixel(0xB0, 8, 0) && GlyphPixel(0xB0, 8, 1));  // shade: outside the range
+  }
+  // Glyphs whose right edge is known by their shape: lines and blocks that
+  // go on to the cell's right edge join the next cell, the others do not.
+  struct Edge {
+    uint8_t code;
+    const char* name;
+    bool joins;
+  };
+  const Edge edges[] = {
+      {0xC4, "─", true},
+      {0xCD, "═", true},
+      {0xC1, "┴", true},
+      {0xC2, "┬", true},
+      {0xC3, "├", true},
+      {0xC5, "┼", true},
+      {0xC8, "╚", true},
+      {0xDA, "┌", true},
+      {0xDB, "█", true},
+      {0xDC, "▄", true},
+      {0xDE, "▐", true},
+      {0xDF, "▀", true},
+      {0xD9, "┘", false},
+      {0xDD, "▌", false},
+      {0xB3, "│", false},
+      {0xBF, "┐", false},
+      // The shades have ink in the eighth column, but lie outside the range.
+      {0xB0, "░", false},
+      {0xB1, "▒", false},
+      {0xB2, "▓", false},
+  };
+  for (const Edge& e : edges) {
+    int ink = 0;
+    for (int y = 0; y < kCellHeight; ++y) ink += GlyphPixel(e.code, 8, y) ? 1 : 0;
+    EXPECT_EQ(ink > 0, e.joins) << e.name << " has " << ink << " pixels there";
+  }
+  // The full block has no gap anywhere in its ninth column.
+  for (int y = 0; y < kCellHeight; ++y) EXPECT_TRUE(GlyphPixel(0xDB, 8, y)) << "row " << y;
 }
 
 TEST(VgaFont, PaletteHasTheVgaBrown) {

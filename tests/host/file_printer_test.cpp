@@ -22,6 +22,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "tests/support/temp_folder.h"
 
 namespace vp::platform {
 namespace {
@@ -81,13 +82,6 @@ bool SigpipePending() {
 
 class FilePrinterTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string templ = (fs::temp_directory_path() / "vp-printer-XXXXXX").string();
-    ASSERT_NE(mkdtemp(templ.data()), nullptr);
-    dir_ = templ;
-  }
-  void TearDown() override { fs::remove_all(dir_); }
-
   PrinterSettings To(const std::string& target,
                      PrinterEncoding encoding = PrinterEncoding::kUtf8) const {
     return {target, encoding};
@@ -98,7 +92,8 @@ class FilePrinterTest : public ::testing::Test {
     for (char c : text) ASSERT_EQ(printer.Print(0, static_cast<uint8_t>(c)), 144) << int(c);
   }
 
-  fs::path dir_;
+  testing_support::TempFolder folder_;
+  const fs::path dir_ = folder_.path();
   ManualClock clock_;
 };
 

@@ -13,8 +13,9 @@
 #include "input/def.h"
 #include "input/line_editor.h"
 #include "input/pelkan.h"
-#include "platform/cp866.h"
 #include "machines/headless/headless.h"
+#include "platform/cp866.h"
+#include "tests/support/temp_folder.h"
 #include "windows/vendaris.h"
 
 namespace vp {
@@ -23,11 +24,7 @@ namespace {
 using namespace vp::literals;
 using platform::HeadlessMachine;
 using Bytes = std::vector<uint8_t>;
-
-std::filesystem::path TempPath(const std::string& name) {
-  return std::filesystem::path(testing::TempDir()) /
-         (std::string(testing::UnitTest::GetInstance()->current_test_info()->name()) + "_" + name);
-}
+using testing_support::TempFolder;
 
 Bytes ReadAll(const std::filesystem::path& path) {
   std::ifstream in(path, std::ios::binary);
@@ -83,7 +80,8 @@ struct Session {
 };
 
 TEST(Demo, RecordedMenuSessionPlaysBackTheSame) {
-  const auto path = TempPath("menu.dem");
+  const TempFolder folder;
+  const auto path = folder / "menu.dem";
   std::string recorded_screen;
   {
     Session rec;
@@ -113,7 +111,8 @@ TEST(Demo, RecordedMenuSessionPlaysBackTheSame) {
 // The line editor reads a character, then tests for a second one: the
 // recording holds that exact sequence, and replays into the same text.
 TEST(Demo, RecordedEditorSessionPlaysBackTheSame) {
-  const auto path = TempPath("edit.dem");
+  const TempFolder folder;
+  const auto path = folder / "edit.dem";
   auto edit = [](HeadlessMachine& m, Def& def) {
     Vendaris w(m.platform());
     w.OpenWindow(1, 1, 40, 3, 0, 7);
@@ -147,7 +146,8 @@ TEST(Demo, RecordedEditorSessionPlaysBackTheSame) {
 // Mouse keys are stored as the characters they produced, so a machine
 // without a mouse replays them.
 TEST(Demo, MouseClicksAreRecordedAsTheirKeys) {
-  const auto path = TempPath("mouse.dem");
+  const TempFolder folder;
+  const auto path = folder / "mouse.dem";
   auto read_event = [](Def& d) {
     std::string out(1, static_cast<char>(d.ReadKeyEx()));
     if (d.KeyPressedEx()) out += static_cast<char>(d.ReadKeyEx());
@@ -181,7 +181,8 @@ TEST(Demo, MouseClicksAreRecordedAsTheirKeys) {
 // Each key byte is followed by the wait; KeyPressedEx answers at once.
 // ReadKeyEx hands back a byte that KeyPressedEx recorded as a character.
 TEST(Demo, PlaybackPacing) {
-  const auto path = TempPath("pace.dem");
+  const TempFolder folder;
+  const auto path = folder / "pace.dem";
   WriteAll(path, {'a', 0x01, 0x01, 0x00, 'b'});
   for (const uint16_t delay : {uint16_t{350}, uint16_t{0}, uint16_t{1000}}) {
     SCOPED_TRACE(delay);
@@ -207,7 +208,8 @@ TEST(Demo, PlaybackPacing) {
 // Keys pressed during playback are taken off the keyboard and dropped, a
 // special key with its extended code (even one whose code is 3).
 TEST(Demo, KeysDuringPlaybackAreSwallowed) {
-  const auto path = TempPath("keys.dem");
+  const TempFolder folder;
+  const auto path = folder / "keys.dem";
   WriteAll(path, {'a', 'b', 'c'});
   HeadlessMachine m;
   Def def(m.platform());
@@ -225,7 +227,8 @@ TEST(Demo, KeysDuringPlaybackAreSwallowed) {
 }
 
 TEST(Demo, LiveModeNeverTouchesTheFile) {
-  const auto path = TempPath("untouched.dem");
+  const TempFolder folder;
+  const auto path = folder / "untouched.dem";
   WriteAll(path, {0x41, 0x42});
   HeadlessMachine m;
   Def def(m.platform());
@@ -253,7 +256,8 @@ struct FailureRig {
 };
 
 TEST(DemoFailure, FileTooShortForPlayback) {
-  const auto path = TempPath("short.dem");
+  const TempFolder folder;
+  const auto path = folder / "short.dem";
   WriteAll(path, {0x00});
   // Both reads can run past the end.
   for (const bool key_pressed : {false, true}) {
@@ -283,7 +287,8 @@ TEST(DemoFailure, FileTooShortForPlayback) {
 TEST(DemoFailure, WriteFailureClosesBothFiles) {
   FailureRig r;
   ASSERT_EQ(r.def.demo_file.Create("/dev/full"), platform::kDosOk);
-  ASSERT_EQ(r.def.aux_file.Create(TempPath("aux.dat")), platform::kDosOk);
+  const TempFolder folder;
+  ASSERT_EQ(r.def.aux_file.Create(folder / "aux.dat"), platform::kDosOk);
   r.def.demo_mode = 1;
   r.m.Key('a');
   EXPECT_EQ(ExitCode([&] { r.def.ReadKeyEx(); }), 1);
@@ -297,7 +302,8 @@ TEST(DemoFailure, WriteFailureClosesBothFiles) {
 }
 
 TEST(DemoFailure, KeyPressedExOutOfStep) {
-  const auto path = TempPath("sync.dem");
+  const TempFolder folder;
+  const auto path = folder / "sync.dem";
   WriteAll(path, {0x41});
   FailureRig r;
   ASSERT_EQ(r.def.demo_file.OpenRead(path), platform::kDosOk);
@@ -317,7 +323,8 @@ TEST(DemoFailure, KeyPressedExOutOfStep) {
 }
 
 TEST(DemoFailure, CtrlCInterruptsPlaybackOnTheWholeScreen) {
-  const auto path = TempPath("ctrlc.dem");
+  const TempFolder folder;
+  const auto path = folder / "ctrlc.dem";
   WriteAll(path, {'a', 'b'});
   FailureRig r;
   ASSERT_EQ(r.def.demo_file.OpenRead(path), platform::kDosOk);

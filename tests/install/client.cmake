@@ -118,8 +118,7 @@ elseif(VP_MODE STREQUAL "screen_test")
 
 elseif(VP_MODE STREQUAL "terminal")
   build_example(terminal ${prefix} ${VP_WORK_DIR}/terminal)
-  run("the terminal client in tmux" bash ${VP_TERMINAL_SCRIPT}
-    ${VP_WORK_DIR}/terminal/hello_terminal ${VP_WORK_DIR}/terminal/run)
+  run("the terminal client in tmux" ${VP_TERMINAL_CHECK} ${VP_WORK_DIR}/terminal/hello_terminal)
 
 elseif(VP_MODE STREQUAL "shared")
   # The packages as shared libraries, built and installed apart from this

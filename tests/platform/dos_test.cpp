@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "platform/cp866.h"
+#include "tests/support/temp_folder.h"
 
 namespace vp::platform {
 namespace {
@@ -23,17 +24,8 @@ namespace fs = std::filesystem;
 
 class DosTest : public ::testing::Test {
  protected:
-  void SetUp() override {
-    std::string tmpl = (fs::temp_directory_path() / "vp-dos-XXXXXX").string();
-    ASSERT_NE(::mkdtemp(tmpl.data()), nullptr);
-    root_ = tmpl;
-    old_cwd_ = fs::current_path();
-  }
-  void TearDown() override {
-    fs::current_path(old_cwd_);
-    std::error_code ec;
-    fs::remove_all(root_, ec);
-  }
+  void SetUp() override { old_cwd_ = fs::current_path(); }
+  void TearDown() override { fs::current_path(old_cwd_); }
   fs::path Touch(const fs::path& path, std::string_view bytes = "") {
     std::ofstream(path, std::ios::binary) << bytes;
     return path;
@@ -56,7 +48,8 @@ class DosTest : public ::testing::Test {
   }
   std::string Cp(const fs::path& dir) { return Utf8ToCp866(dir.native()); }
 
-  fs::path root_;
+  testing_support::TempFolder folder_;
+  const fs::path root_ = folder_.path();
   fs::path old_cwd_;
   Dos dos_;
 };

@@ -4,15 +4,13 @@
 // code 1; a whole recording plays back to the end.
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <iterator>
 #include <string>
 
 #include "demo/options.h"
 #include "fixture.h"
 #include "platform/cp866.h"
 #include "platform/keys.h"
-#include "program_run.h"
+#include "tests/support/demo_run.h"
 
 namespace vp::robustness {
 namespace {
@@ -23,21 +21,16 @@ constexpr int kFiles = 4;
 constexpr int kExit = 8;
 using namespace vp::keys;
 
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
-
 // Starts DEF's demonstration mode as the program's command line does.
-void StartDemo(ProgramRun& run, const demo::DemoOptions& options) {
+void StartDemo(DemoRun& run, const demo::DemoOptions& options) {
   ASSERT_EQ(demo::StartDemoMode(run.program().def(), options), "");
 }
 
 // Records a session: the file list with a mark, then ВЫХОД.
-std::string Record(const TempDir& dir) {
+std::string Record(const TempFolder& dir) {
   demo::DemoOptions options;
   options.record_file = (dir / "session.rec").string();
-  ProgramRun run;
+  DemoRun run;
   StartDemo(run, options);
   run.Choose(kFiles);
   run.Then([](HeadlessMachine& m) {
@@ -46,30 +39,30 @@ std::string Record(const TempDir& dir) {
     m.Key(kEsc);
   });
   run.Choose(kExit);
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   EXPECT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exit_code, 0);
   run.program().def().demo_file.Close();
-  return ReadAll(dir / "session.rec");
+  return ReadFile(dir / "session.rec");
 }
 
 struct Played {
-  ProgramRun::Result result;
+  DemoRun::Result result;
   bool read_error_shown = false;
   std::string screen;
   std::string transcript;  // the screen unit's text output, CP866
   unsigned long bells = 0;
 };
 
-Played Play(const TempDir& dir, const std::string& bytes) {
+Played Play(const TempFolder& dir, const std::string& bytes) {
   dir.Write("play.rec", bytes);
   demo::DemoOptions options;
   options.play_file = (dir / "play.rec").string();
   options.playback_delay = 0;
-  ProgramRun run;
+  DemoRun run;
   StartDemo(run, options);
   Played p;
-  p.result = run.Run();
+  p.result = run.RunToEnd();
   p.read_error_shown = OnScreen(run.machine(), "Ошибка чтения демонстрационного файла");
   p.screen = run.machine().Screen();
   p.transcript = run.machine().crt().transcript();
@@ -78,7 +71,7 @@ Played Play(const TempDir& dir, const std::string& bytes) {
 }
 
 TEST(DemoFile, WholeRecordingPlaysBackAndEveryCutOneFailsToRead) {
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   dir.Write("A.TXT", "a");
   dir.Write("B.TXT", "b");
   const std::string recording = Record(dir);
@@ -97,7 +90,7 @@ TEST(DemoFile, WholeRecordingPlaysBackAndEveryCutOneFailsToRead) {
 }
 
 TEST(DemoFile, ForeignByteWhereAKeyTestReadsIsASynchronisationError) {
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   std::string recording = Record(dir);
   // The first key is an arrow: 0 from the key read, then the key test's 1.
   ASSERT_EQ(recording.substr(0, 2), std::string("\0\1", 2));
@@ -116,10 +109,10 @@ TEST(DemoFile, ForeignByteWhereAKeyTestReadsIsASynchronisationError) {
 TEST(DemoFile, RecordingOntoAFullDiskStopsAtTheFirstKey) {
   demo::DemoOptions options;
   options.record_file = "/dev/full";
-  ProgramRun run;
+  DemoRun run;
   StartDemo(run, options);
   run.Then([](HeadlessMachine& m) { m.Special(kRight); });
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   EXPECT_EQ(r.exit_code, 1) << r.error;
   EXPECT_TRUE(OnScreen(run.machine(), "Ошибка записи демонстрационного файла"))
       << run.machine().Screen();

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "fixture.h"
-#include "program_run.h"
+#include "tests/support/demo_run.h"
 
 namespace vp::robustness {
 namespace {
@@ -31,24 +31,24 @@ std::string Name(int i) {
 
 // Walks the highlight to the file list and enters it, taking the screen
 // before it from the wait in between.
-void EnterFileList(ProgramRun& run, std::string& before, ProgramRun::Step then) {
+void EnterFileList(DemoRun& run, ScreenImage& before, DemoRun::Step then) {
   run.Then([](HeadlessMachine& m) {
     for (int i = 1; i < kFiles; ++i) m.Special(kRight);
   });
   run.Then([&before](HeadlessMachine& m) {
-    before = ScreenBytes(m);
+    before = Capture(m);
     m.Key(kEnter);
   });
   run.Then(std::move(then));
 }
 
 TEST(Directory, TenThousandFilesListTheFirstTwoHundred) {
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   const long files = CutDown(10000, 1000);
   for (int i = 0; i < files; ++i) dir.Write(Name(i), "");
 
-  ProgramRun run;
-  std::string before;
+  DemoRun run;
+  ScreenImage before;
   EnterFileList(run, before, [](HeadlessMachine& m) {
     EXPECT_EQ(PageTitle(m), "Страница > 1══");
     EXPECT_EQ(Item(m, 1).substr(0, 10), Name(0));
@@ -62,10 +62,10 @@ TEST(Directory, TenThousandFilesListTheFirstTwoHundred) {
   });
   run.Then([&](HeadlessMachine& m) {
     EXPECT_TRUE(run.AtMainMenu());
-    EXPECT_EQ(ScreenBytes(m), before);
+    EXPECT_EQ(Capture(m), before);
     run.ChooseNow(m, kExit);
   });
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exit_code, 0);
   ASSERT_EQ(run.program().directory().size(), 200u);
@@ -73,29 +73,29 @@ TEST(Directory, TenThousandFilesListTheFirstTwoHundred) {
 }
 
 TEST(Directory, SizeOfAFileOfFiveGibIsShownWhole) {
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   dir.Write("BIG.DAT", "");
   ASSERT_EQ(::truncate("BIG.DAT", 5LL << 30), 0);
 
-  ProgramRun run;
-  std::string before;
+  DemoRun run;
+  ScreenImage before;
   EnterFileList(run, before, [](HeadlessMachine& m) {
     EXPECT_EQ(Item(m, 1), "BIG.DAT       size > 5368709120  ");
     m.Key(kEsc);
   });
   run.Then([&](HeadlessMachine& m) { run.ChooseNow(m, kExit); });
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exit_code, 0);
 }
 
 TEST(Directory, CurrentDirectoryRemovedUnderTheProgram) {
-  auto dir = std::make_unique<TempDir>(/*enter=*/true);
-  dir->CopyDocs();
+  auto dir = std::make_unique<TempFolder>(TempFolder::kEnter);
+  dir->CopyDocuments();
   dir->Write("A.TXT", "a");
 
-  ProgramRun run;
-  std::string before;
+  DemoRun run;
+  ScreenImage before;
   EnterFileList(run, before, [&](HeadlessMachine& m) {
     // The folder listed a moment ago goes away while the program runs in it.
     EXPECT_EQ(Item(m, 1).substr(0, 5), "A.TXT");
@@ -123,7 +123,7 @@ TEST(Directory, CurrentDirectoryRemovedUnderTheProgram) {
     EXPECT_TRUE(run.AtMainMenu());
     run.ChooseNow(m, kExit);
   });
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_EQ(r.exit_code, 0);
   dir.reset();  // back to the folder the test began in

@@ -16,7 +16,7 @@
 #include "fixture.h"
 #include "platform/cp866.h"
 #include "platform/dos.h"
-#include "program_run.h"
+#include "tests/support/demo_run.h"
 
 namespace vp::robustness {
 namespace {
@@ -30,7 +30,7 @@ enum class Outcome { kPages, kNotice, kRunTimeError };
 
 struct DocFault {
   const char* name;
-  std::function<void(const TempDir&)> make;
+  std::function<void(const TempFolder&)> make;
   Outcome outcome;
   int pages = 0;                     // pages expected before the viewer closes (kPages)
   int esc_after = 1 << 20;           // ESC after this many pages
@@ -45,13 +45,13 @@ std::string FirstPage() {
   return s + "@\r\n";
 }
 
-void MakeHuge(const TempDir& dir) {
+void MakeHuge(const TempFolder& dir) {
   // Five GiB: a first page, then a hole that reads as zero bytes.
   dir.Write("VENDARIS.DOC", FirstPage());
   ASSERT_EQ(::truncate((dir / "VENDARIS.DOC").c_str(), 5LL << 30), 0);
 }
 
-void MakeBinary(const TempDir& dir) {
+void MakeBinary(const TempFolder& dir) {
   std::mt19937 rng(866);
   std::string bytes(static_cast<size_t>(CutDown(256, 32)) * 1024, '\0');
   for (auto& b : bytes) {
@@ -61,17 +61,19 @@ void MakeBinary(const TempDir& dir) {
   dir.Write("VENDARIS.DOC", bytes);
 }
 
-void MakeOneLine(const TempDir& dir) {
+void MakeOneLine(const TempFolder& dir) {
   std::string bytes(static_cast<size_t>(CutDown(4096, 256)) * 1024, ' ');
   for (size_t i = 0; i < bytes.size(); ++i) bytes[i] = static_cast<char>('A' + i % 26);
   dir.Write("VENDARIS.DOC", bytes);
 }
 
-void MakeDirectory(const TempDir& dir) { fs::create_directory(dir / "VENDARIS.DOC"); }
+void MakeDirectory(const TempFolder& dir) { fs::create_directory(dir / "VENDARIS.DOC"); }
 
-void MakeFifo(const TempDir& dir) { ASSERT_EQ(::mkfifo((dir / "VENDARIS.DOC").c_str(), 0644), 0); }
+void MakeFifo(const TempFolder& dir) {
+  ASSERT_EQ(::mkfifo((dir / "VENDARIS.DOC").c_str(), 0644), 0);
+}
 
-void MakeReadError(const TempDir& dir) {
+void MakeReadError(const TempFolder& dir) {
   // A regular file to stat and open whose first read fails in the kernel
   // (EIO: address 0 of the reading process is not mapped).
   fs::create_symlink("/proc/self/mem", dir / "VENDARIS.DOC");
@@ -90,15 +92,15 @@ class BadDocument : public ::testing::TestWithParam<DocFault> {};
 
 TEST_P(BadDocument, ViewerCopesAndGivesTheMenuBack) {
   const DocFault& fault = GetParam();
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   fault.make(dir);
 
-  ProgramRun run;
-  std::string before;
+  DemoRun run;
+  ScreenImage before;
   int pages = 0;
   int notices = 0;
   bool back = false;
-  ProgramRun::Step watch = [&](HeadlessMachine& m) {
+  DemoRun::Step watch = [&](HeadlessMachine& m) {
     if (OnScreen(m, "Нажмите любую клавишу для продолжения или ESC - возврат")) {
       if (++pages == 1 && fault.first_line != nullptr) {
         EXPECT_EQ(m.Text(5, 10, static_cast<int>(std::string_view(fault.first_line).size())),
@@ -112,7 +114,7 @@ TEST_P(BadDocument, ViewerCopesAndGivesTheMenuBack) {
       run.Then(watch);
     } else if (run.AtMainMenu()) {
       back = true;
-      EXPECT_EQ(ScreenBytes(m), before) << "the screen under the viewer was not put back";
+      EXPECT_EQ(Capture(m), before) << "the screen under the viewer was not put back";
       run.ChooseNow(m, kExit);
     } else {
       ADD_FAILURE() << "unexpected screen:\n" << m.Screen();
@@ -124,11 +126,11 @@ TEST_P(BadDocument, ViewerCopesAndGivesTheMenuBack) {
     for (int i = 1; i < kVendarisDoc; ++i) m.Special(kRight);
   });
   run.Then([&](HeadlessMachine& m) {
-    before = ScreenBytes(m);
+    before = Capture(m);
     m.Key(kEnter);
     run.Then(watch);
   });
-  const ProgramRun::Result r = run.Run();
+  const DemoRun::Result r = run.RunToEnd();
   ASSERT_TRUE(r.error.empty()) << r.error;
 
   switch (fault.outcome) {

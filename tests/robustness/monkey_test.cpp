@@ -340,8 +340,8 @@ TEST(Monkey, RandomInputNeverCrashesHangsOrFails) {
   const long events = EnvNumber("VP_MONKEY_EVENTS", fallback);
   const auto seed = static_cast<uint32_t>(EnvNumber("VP_MONKEY_SEED", 20240611));
 
-  TempDir folder(/*enter=*/true);
-  folder.CopyDocs();
+  TempFolder folder(TempFolder::kEnter);
+  folder.CopyDocuments();
   // A page and a half of files for the file list.
   for (int i = 1; i <= 21; ++i) folder.Write("FILE" + std::to_string(i) + ".TXT", "x");
 

@@ -12,7 +12,7 @@
 #include "devices/printer.h"
 #include "fixture.h"
 #include "host/file_printer.h"
-#include "program_run.h"
+#include "tests/support/demo_run.h"
 #include "windows/vendaris.h"
 
 namespace vp::robustness {
@@ -42,20 +42,20 @@ class FailingPrinter : public ::testing::TestWithParam<PrinterFault> {};
 
 TEST_P(FailingPrinter, StatusWindowSaysWhyAndEscGoesBack) {
   const PrinterFault& fault = GetParam();
-  TempDir dir(/*enter=*/true);
+  TempFolder dir(TempFolder::kEnter);
   platform::PrinterSettings settings;
   settings.target = fault.target;
   if (settings.target.front() == '@')
     settings.target = dir.path().string() + fault.target.substr(1);
   platform::FilePrinter printer(settings);
 
-  ProgramRun run(&printer);
-  std::string before;
+  DemoRun run(&printer);
+  ScreenImage before;
   int attempts = 0;
   bool failed = false;
   // A command may take the first text into its pipe before it has ended;
   // the command is run again until the reader's absence shows.
-  ProgramRun::Step watch = [&](HeadlessMachine& m) {
+  DemoRun::Step watch = [&](HeadlessMachine& m) {
     if (run.AtMainMenu() && !failed && attempts < 5) {
       ++attempts;
       std::this_thread::sleep_for(std::chrono::milliseconds(100));
@@ -72,7 +72,7 @@ TEST_P(FailingPrinter, StatusWindowSaysWhyAndEscGoesBack) {
     m.Key(kEsc);
     run.Then([&](HeadlessMachine& machine) {
       EXPECT_TRUE(run.AtMainMenu()) << machine.Screen();
-      EXPECT_EQ(ScreenBytes(machine), before);
+      EXPECT_EQ(Capture(machine), before);
       run.ChooseNow(machine, kExit);
     });
   };
@@ -80,12 +80,12 @@ TEST_P(FailingPrinter, StatusWindowSaysWhyAndEscGoesBack) {
     for (int i = 1; i < kPrinterCommand; ++i) m.Special(kRight);
   });
   run.Then([&](HeadlessMachine& m) {
-    before = ScreenBytes(m);
+    before = Capture(m);
     ++attempts;
     m.Key(kEnter);
     run.Then(watch);
   });
-  const auto r = run.Run();
+  const auto r = run.RunToEnd();
   ASSERT_TRUE(r.error.empty()) << r.error;
   EXPECT_TRUE(failed);
   EXPECT_EQ(r.exit_code, 0);

@@ -15,16 +15,16 @@
 #include <chrono>
 #include <cstdlib>
 #include <fstream>
-#include <iterator>
 #include <map>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "../cast_replay.h"
 #include "fixture.h"
 #include "pty_session.h"
+#include "tests/support/cast_replay.h"
+#include "tests/support/shell.h"
 
 namespace vp::robustness {
 namespace {
@@ -37,11 +37,6 @@ constexpr std::string_view kSmcup = "\x1b[?1049h";
 constexpr std::string_view kRmcup = "\x1b[?1049l";
 // A word of the first hint line: the command loop has begun.
 constexpr std::string_view kHintWord = "передвижения";
-
-std::string ReadAll(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-}
 
 // The settings a fresh pseudo-terminal starts with.
 termios FreshModes() {
@@ -129,7 +124,7 @@ class TerminalFaults : public ::testing::Test {
   void SetUp() override {
     vpdemo_ = FindVpdemo(VP_BINARY_DIR);
     if (vpdemo_.empty()) GTEST_SKIP() << "vpdemo is not built (the terminal backend is off)";
-    dir_.CopyDocs();
+    dir_.CopyDocuments();
   }
 
   PtySession::Options Options(std::vector<std::string> args = {}) {
@@ -148,7 +143,7 @@ class TerminalFaults : public ::testing::Test {
   }
 
   fs::path vpdemo_;
-  TempDir dir_;
+  TempFolder dir_;
 };
 
 struct SignalCase {
@@ -222,9 +217,10 @@ TEST_P(EightBitLocale, TheProgramReadsAndWritesTheLocalesCharacterSet) {
   const std::string locale = std::string("ru_RU.") + c.charset;
   const fs::path locales = dir_ / "locales";
   fs::create_directories(locales);
-  const std::string make = "localedef -i ru_RU -f " + std::string(c.charset) + " '" +
-                           (locales / locale).string() + "' > /dev/null 2>&1";
-  if (std::system(make.c_str()) != 0) GTEST_SKIP() << "cannot build the locale " << locale;
+  const std::string make = "localedef -i ru_RU -f " + std::string(c.charset) + " " +
+                           testing_support::ShellQuote((locales / locale).string());
+  if (testing_support::RunShell(make).status != 0)
+    GTEST_SKIP() << "cannot build the locale " << locale;
   const std::string hint = Encoded(std::string(kHintWord), c.charset);
   const std::string frame = Encoded(c.frame, c.charset);
   const std::string letter = Encoded("я", c.charset);
@@ -434,7 +430,7 @@ TEST_F(TerminalFaults, FastTypingAndPastingGiveWhatTypingSlowlyGives) {
     const auto status = s.WaitExit(20000);
     ASSERT_TRUE(status.has_value()) << "the program did not end";
     EXPECT_EQ(DescribeStatus(*status), "exit 0");
-    const std::string lines = ReadAll(printed), keys = ReadAll(recorded);
+    const std::string lines = ReadFile(printed), keys = ReadFile(recorded);
     if (printed_slowly.empty()) {
       printed_slowly = lines;
       recorded_slowly = keys;
@@ -543,8 +539,7 @@ TEST_F(TerminalFaults, FileSizeLimitEndsTheCastNotTheSession) {
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_EQ(DescribeStatus(*status), "exit 0");
 
-  std::ifstream in(cast, std::ios::binary);
-  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string kept = ReadFile(cast);
   ASSERT_FALSE(kept.empty());
   EXPECT_EQ(kept.back(), '\n') << "cut in the middle of an event";
   EXPECT_TRUE(testing_support::ParseCast(kept).well_formed);
@@ -567,8 +562,7 @@ TEST_F(TerminalFaults, ASignalsEndStillClosesTheCast) {
   const auto status = s.WaitExit(10000);
   ASSERT_TRUE(status.has_value()) << "the program did not end";
   EXPECT_TRUE(WIFSIGNALED(*status) && WTERMSIG(*status) == SIGTERM) << DescribeStatus(*status);
-  std::ifstream in(cast, std::ios::binary);
-  const std::string kept{std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+  const std::string kept = ReadFile(cast);
   ASSERT_FALSE(kept.empty());
   EXPECT_TRUE(testing_support::ParseCast(kept).well_formed);
   const size_t last = kept.rfind('\n', kept.size() - 2);
@@ -609,7 +603,7 @@ TEST_P(PrinterFileSizeLimit, IsOutOfPaperAndCutsNoCharacter) {
   ASSERT_TRUE(s.ReadUntil("Нет бумаги", 10000, from)) << s.output().substr(from);
   s.ReadFor(300);
   ASSERT_FALSE(s.exited()) << DescribeStatus(*s.WaitExit(0));
-  const std::string printed = ReadAll(dir_ / "LPT1.TXT");
+  const std::string printed = ReadFile(dir_ / "LPT1.TXT");
   EXPECT_LE(printed.size(), 100u);
   EXPECT_GE(printed.size(), GetParam().smallest_file);
   EXPECT_TRUE(EndsOnAWholeCharacter(printed)) << "the file ends in part of a character";

@@ -10,8 +10,9 @@
 
 #include "export/pictures/gif.h"
 #include "export/pictures/png.h"
-#include "machines/headless/headless.h"
 #include "export/vga_font.h"
+#include "machines/headless/headless.h"
+#include "tests/support/temp_folder.h"
 
 namespace vp::pictures {
 namespace {
@@ -21,15 +22,8 @@ using platform::kVgaPalette;
 class Pictures : public ::testing::Test {
  protected:
   platform::HeadlessMachine m;
-  std::filesystem::path dir;
-
-  void SetUp() override {
-    dir = std::filesystem::temp_directory_path() /
-          ("vp_pictures_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-           "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
-    std::filesystem::create_directories(dir);
-  }
-  void TearDown() override { std::filesystem::remove_all(dir); }
+  testing_support::TempFolder folder;
+  const std::filesystem::path dir = folder.path();
 
   void Put(int col, int row, uint8_t ch, uint8_t attr) {
     uint8_t* mem = m.video().Active();

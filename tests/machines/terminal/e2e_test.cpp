@@ -1,63 +1,38 @@
 // End-to-end tests: the probe program (tests/machines/terminal/probe) runs on the
 // terminal machine in a real terminal, a tmux pane, and the tests read the
-// pane back with capture-pane. Each test has a tmux server of its own, killed
-// at the end whatever happens, and every wait has a deadline.
+// pane back with capture-pane (the driver: tests/support/tmux_pane.h).
 #include <signal.h>
-#include <sys/wait.h>
-#include <unistd.h>
 
 #include <gtest/gtest.h>
 #include <valgrind/valgrind.h>
 
 #include <chrono>
-#include <cstdio>
 #include <filesystem>
-#include <fstream>
-#include <functional>
 #include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
 
-#include "platform/cp866.h"
 #include "machines/terminal/internal/cell_style.h"
-#include "tests/machines/terminal/pane_capture.h"
+#include "platform/cp866.h"
+#include "tests/support/shell.h"
+#include "tests/support/temp_folder.h"
+#include "tests/support/tmux_pane.h"
 
 namespace vp::platform::terminal {
 namespace {
 
 namespace fs = std::filesystem;
 using namespace std::chrono_literals;
-using test_pane::PaneCell;
-using test_pane::PaneScreen;
-using test_pane::ParseCapture;
+using testing_support::PaneCell;
+using testing_support::PaneScreen;
+using testing_support::RunShell;
+using testing_support::ShellQuote;
+using testing_support::ShellResult;
+using testing_support::TempFolder;
+using testing_support::TmuxPane;
 
 const std::string kProbe = VP_BINARY_DIR "/termprobe";
-constexpr auto kDeadline = 10s;
-
-struct Shell {
-  int status = -1;
-  std::string out;
-};
-
-// Runs a shell command; its standard output (and error) are returned.
-Shell RunShell(const std::string& command) {
-  Shell r;
-  FILE* p = popen((command + " 2>&1").c_str(), "r");
-  if (p == nullptr) return r;
-  char buf[4096];
-  size_t n = 0;
-  while ((n = fread(buf, 1, sizeof buf, p)) > 0) r.out.append(buf, n);
-  const int st = pclose(p);
-  r.status = WIFEXITED(st) ? WEXITSTATUS(st) : -1;
-  return r;
-}
-
-std::string Quote(const std::string& s) {
-  std::string q = "'";
-  for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
-  return q + "'";
-}
 
 std::string Utf8(char32_t cp) {
   std::string s;
@@ -65,148 +40,66 @@ std::string Utf8(char32_t cp) {
   return s;
 }
 
-// A tmux server of the test's own with one pane running the probe.
-class Pane {
- public:
-  struct Options {
-    std::string term = "tmux-256color";
-    std::string lang = "C.UTF-8";
-    std::string args;
-    std::string env;       // more "export" lines for the pane's shell
-    std::string launcher;  // a command that starts the probe ("setsid -w")
-    // Job control in the pane's shell: a stopped probe is reported, and the
-    // shell continues it (fg) when Enter is typed.
-    bool job_control = false;
-    // With job control: what the shell does once the probe has stopped.
-    std::string after_stop = "read _\nfg\n";
-    // Every byte the probe sends to the terminal goes to the file "output".
-    bool record_output = false;
-    int cols = 80, rows = 25;
-  };
-
-  Pane() {
-    static int counter = 0;
-    server_ = "vpterm-" + std::to_string(getpid()) + "-" + std::to_string(++counter);
-    dir_ = fs::temp_directory_path() / server_;
-    fs::create_directories(dir_);
-  }
-  ~Pane() {
-    RunShell("timeout 10 env -u TMUX tmux -L " + server_ + " kill-server");
-    // The server leaves its socket behind.
-    std::error_code ec;
-    if (!socket_.empty()) fs::remove(socket_, ec);
-    fs::remove_all(dir_, ec);
-  }
-  Pane(const Pane&) = delete;
-  Pane& operator=(const Pane&) = delete;
-
-  std::string Tmux(const std::string& args) const {
-    return RunShell("timeout 10 env -u TMUX tmux -L " + server_ + " -f /dev/null " + args).out;
-  }
-
-  void Start(const Options& o) {
-    const std::string d = dir_.string();
-    const std::string probe = kProbe + " --pid-file " + d + "/pid " + o.args;
-    std::ofstream script(dir_ / "run.sh");
-    script << "stty -g > " << d << "/stty.before\n"
-           << "export TERM=" << o.term << " LANG=" << o.lang << "\n"
-           << "unset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR\n"
-           << o.env << "\n";
-    if (o.record_output) script << "while [ ! -e " << d << "/output ]; do sleep 0.05; done\n";
-    if (o.job_control) {
-      script << "set -m\n" << probe << "\necho \"[stopped $?]\"\n" << o.after_stop;
-    } else {
-      script << "timeout --foreground 120 " << o.launcher << " " << probe << "\n";
-    }
-    script << "echo \"[exit $?]\"\n"
-           << "stty -g > " << d << "/stty.after\n"
-           << "exec sleep 120\n";
-    script.close();
-    const std::string shell = o.job_control ? "bash " : "sh ";
-    // The pane's output is piped before the shell has started the probe.
-    const std::string pipe =
-        o.record_output ? " \\; pipe-pane -o -t vp " + Quote("cat > " + d + "/output") : "";
-    Tmux("new-session -d -s vp -x " + std::to_string(o.cols) + " -y " + std::to_string(o.rows) +
-         " " + Quote(shell + d + "/run.sh") + " \\; set-option -s escape-time 0" + pipe);
-    socket_ = Tmux("display-message -p '#{socket_path}'");
-    while (!socket_.empty() && socket_.back() == '\n') socket_.pop_back();
-  }
-
-  std::string Screen() const { return Tmux("capture-pane -p -N -t vp"); }
-  PaneScreen Cells() const { return ParseCapture(Tmux("capture-pane -p -e -N -t vp")); }
-  std::string Format(const std::string& f) const {
-    std::string s = Tmux("display-message -p -t vp " + Quote(f));
-    while (!s.empty() && s.back() == '\n') s.pop_back();
-    return s;
-  }
-  // One key at a time: a tmux key name (Up, F1, C-a, M-x, ...), or literal text.
-  void Key(const std::string& name) const { Tmux("send-keys -t vp " + name); }
-  void Text(const std::string& text) const { Tmux("send-keys -t vp -l " + Quote(text)); }
-  void Bytes(const std::vector<int>& bytes) const {
-    std::string hex;
-    char b[4];
-    for (int v : bytes) {
-      std::snprintf(b, sizeof b, "%02x", v & 0xff);
-      hex += std::string(" ") + b;
-    }
-    Tmux("send-keys -t vp -H" + hex);
-  }
-  // A mouse report in the encoding of TERM=tmux-256color (kmous=\E[M): the
-  // button code, then the 1-based column and row, each plus 32.
-  void Mouse(int code, int col, int row) const {
-    Bytes({0x1b, '[', 'M', 32 + code, 32 + col, 32 + row});
-  }
-  void Resize(int cols, int rows) const {
-    Tmux("resize-window -t vp -x " + std::to_string(cols) + " -y " + std::to_string(rows));
-  }
-
-  // Polls the screen until pred holds; false at the deadline.
-  bool WaitFor(const std::function<bool(const std::string&)>& pred,
-               std::chrono::milliseconds deadline = kDeadline) const {
-    const auto end = std::chrono::steady_clock::now() + deadline;
-    for (;;) {
-      if (pred(Screen())) return true;
-      if (std::chrono::steady_clock::now() > end) return false;
-      std::this_thread::sleep_for(30ms);
-    }
-  }
-  bool WaitForText(const std::string& text) const {
-    return WaitFor([&](const std::string& s) { return s.find(text) != std::string::npos; });
-  }
-
-  int Pid() const {
-    int pid = 0;
-    const auto end = std::chrono::steady_clock::now() + kDeadline;
-    while (pid == 0 && std::chrono::steady_clock::now() < end) {
-      std::ifstream(dir_ / "pid") >> pid;
-      if (pid == 0) std::this_thread::sleep_for(30ms);
-    }
-    return pid;
-  }
-  std::string File(const std::string& name) const {
-    std::ifstream in(dir_ / name);
-    return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
-  }
-
- private:
-  std::string server_;
-  std::string socket_;
-  fs::path dir_;
+// How the pane's shell starts the probe.
+struct ProbeOptions {
+  std::string term = "tmux-256color";
+  std::string lang = "C.UTF-8";
+  std::string args;
+  std::string env;       // more "export" lines for the pane's shell
+  std::string launcher;  // a command that starts the probe ("setsid -w")
+  // Job control in the pane's shell: a stopped probe is reported, and the
+  // shell continues it (fg) when Enter is typed.
+  bool job_control = false;
+  // With job control: what the shell does once the probe has stopped.
+  std::string after_stop = "read _\nfg\n";
+  // Every byte the probe sends to the terminal goes to the file "output".
+  bool record_output = false;
+  int cols = 80, rows = 25;
 };
 
+// The probe in a tmux pane. The pane's folder gets the terminal's modes
+// before and after the probe (stty.before, stty.after) and its process id
+// (pid); the screen shows "[exit N]" when it has ended.
 class TerminalEndToEnd : public testing::Test {
  protected:
   void SetUp() override {
-    if (RunShell("tmux -V").status != 0)
+    if (!TmuxPane::Available())
       GTEST_FAIL()
           << "tmux is needed for these tests (the Debian package tmux; make deps installs it)";
     ASSERT_TRUE(fs::exists(kProbe)) << kProbe << " is not built";
   }
 
+  // Starts the probe, without waiting for it.
+  void Launch(const ProbeOptions& o = {}) {
+    const std::string d = pane.folder().string();
+    const std::string probe = kProbe + " --pid-file " + d + "/pid " + o.args;
+    std::string script = "stty -g > " + d + "/stty.before\nexport TERM=" + o.term +
+                         " LANG=" + o.lang + "\nunset LC_ALL LC_CTYPE LC_MESSAGES NO_COLOR\n" +
+                         o.env + "\n";
+    if (o.job_control) {
+      script += "set -m\n" + probe + "\necho \"[stopped $?]\"\n" + o.after_stop;
+    } else {
+      script += "timeout --foreground 120 " + o.launcher + " " + probe + "\n";
+    }
+    script += pane.KeepOpen("stty -g > " + d + "/stty.after");
+    TmuxPane::Options po;
+    po.shell = o.job_control ? "bash" : "sh";
+    po.record_output = o.record_output;
+    po.cols = o.cols;
+    po.rows = o.rows;
+    ASSERT_TRUE(pane.Start(script, po)) << "tmux did not start";
+  }
+
   // Starts the probe and waits for its first screen.
-  void Start(const Pane::Options& o = {}) {
-    pane.Start(o);
+  void Start(const ProbeOptions& o = {}) {
+    Launch(o);
     ASSERT_TRUE(pane.WaitForText("#1 mouse driver")) << pane.Screen();
+  }
+
+  // The probe's process id, once it has written it.
+  int Pid() const {
+    const std::string pid = pane.WaitForFile("pid");
+    return pid.empty() ? 0 : std::stoi(pid);
   }
 
   // Types one key and waits for the probe's log line about it.
@@ -222,7 +115,7 @@ class TerminalEndToEnd : public testing::Test {
                                         << pane.Screen();
   }
 
-  Pane pane;
+  TmuxPane pane;
   int events = 1;  // the probe's log lines so far
 };
 
@@ -239,9 +132,41 @@ void PrintTo(const ColourCase& c, std::ostream* os) { *os << c.name; }
 
 class GlyphsAndColours : public TerminalEndToEnd, public testing::WithParamInterface<ColourCase> {};
 
+// How the attributes look where the terminal shows no colours (NO_COLOR, or
+// none to show): one row per paper, one column per ink 0-F. Blue, green and
+// cyan paper are reversed, a bright ink is bold, ink on a paper of its own
+// colour is a blank of that paper; with bit 7 set (papers 8-F) the same
+// blinks. '-' plain, 'B' bold, 'r' reversed, 'R' reversed and bold, '_' a
+// blank, '=' a reversed blank.
+constexpr const char* kColourlessLooks[8] = {
+    "_-------BBBBBBBB",  // black
+    "r=rrrrrrRRRRRRRR",  // blue
+    "rr=rrrrrRRRRRRRR",  // green
+    "rrr=rrrrRRRRRRRR",  // cyan
+    "----_---BBBBBBBB",  // red
+    "-----_--BBBBBBBB",  // magenta
+    "------_-BBBBBBBB",  // brown
+    "-------_BBBBBBBB",  // light grey
+};
+
+// The same on the monochrome adapter: ink 0 on paper 0 is invisible (a
+// blank, also with the bright bit), ink 0 on paper 7 reverse, and every
+// other attribute normal text, underlined with ink 1 and bold with bit 3;
+// bit 7 blinks. 'u' underlined, 'U' underlined and bold.
+constexpr const char* kMonoLooks[8] = {
+    "_u------_UBBBBBB",  // paper 0
+    "-u------BUBBBBBB",  // 1: papers 1-6 as normal text
+    "-u------BUBBBBBB",  // 2
+    "-u------BUBBBBBB",  // 3
+    "-u------BUBBBBBB",  // 4
+    "-u------BUBBBBBB",  // 5
+    "-u------BUBBBBBB",  // 6
+    "ru------rUBBBBBB",  // 7: ink 0 is reverse
+};
+
 TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
   const ColourCase& c = GetParam();
-  Pane::Options o;
+  ProbeOptions o;
   o.term = c.term;
   o.args = c.args;
   o.env = c.env;
@@ -272,24 +197,16 @@ TEST_P(GlyphsAndColours, EveryCodeAndEveryAttributeAsThePcShowsThem) {
     const int ink = code & 15, paper = (code >> 4) & 7;
     const bool blink = (code & 0x80) != 0;
     SCOPED_TRACE("attribute " + std::to_string(code));
-    if (colourless) {
-      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kNone, false, 0);
-      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
+    if (colourless || mono) {
+      const char look = (mono ? kMonoLooks : kColourlessLooks)[paper][ink];
+      const bool blank = look == '_' || look == '=';
+      EXPECT_EQ(cell.glyph, blank ? " " : "#");
+      if (mono && blank) continue;
       EXPECT_EQ(cell.fg, -1);
       EXPECT_EQ(cell.bg, -1);
-      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
-      EXPECT_FALSE(cell.underline);
-      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
-      EXPECT_EQ(cell.blink, blink);
-    } else if (mono) {
-      const CellStyle s = StyleFor(static_cast<uint8_t>(code), ColourDepth::kSixteen, true, 0);
-      EXPECT_EQ(cell.glyph, s.blank ? " " : "#");
-      if (s.blank) continue;
-      EXPECT_EQ(cell.fg, -1);
-      EXPECT_EQ(cell.bg, -1);
-      EXPECT_EQ(cell.bold, (s.flags & kBold) != 0);
-      EXPECT_EQ(cell.underline, (s.flags & kUnderline) != 0);
-      EXPECT_EQ(cell.reverse, (s.flags & kReverse) != 0);
+      EXPECT_EQ(cell.bold, look == 'B' || look == 'R' || look == 'U');
+      EXPECT_EQ(cell.underline, look == 'u' || look == 'U');
+      EXPECT_EQ(cell.reverse, look == 'r' || look == 'R' || look == '=');
       EXPECT_EQ(cell.blink, blink);
     } else if (eight) {
       EXPECT_EQ(cell.bg, TerminalColour(paper));
@@ -372,13 +289,8 @@ TEST_F(TerminalEndToEnd, KeysReachTheProgramAsPcKeys) {
 // key's sequence, a mouse report, Ctrl-C and Ctrl-Z are dropped).
 TEST_F(TerminalEndToEnd, APasteIsTextAndNeverKeys) {
   Start();
-  std::ofstream(fs::temp_directory_path() / ("paste-" + std::to_string(getpid())), std::ios::binary)
-      << "a\x1b[Ah\x1b[M !!i\td\r\nj\x03\x1a\x1b";
-  const std::string file =
-      (fs::temp_directory_path() / ("paste-" + std::to_string(getpid()))).string();
-  // -r: the CR LF goes as it is (tmux would make the LF a second CR).
-  pane.Tmux("load-buffer -b p " + file + " \\; paste-buffer -p -r -b p -t vp");
-  fs::remove(file);
+  // Raw: the CR LF goes as it is (tmux would make the LF a second CR).
+  pane.Paste("a\x1b[Ah\x1b[M !!i\td\r\nj\x03\x1a\x1b", /*bracketed=*/true, /*raw=*/true);
   ASSERT_TRUE(pane.WaitForText("key 106 ")) << pane.Screen();
   const std::string screen = pane.Screen();
   const char* logged[] = {"#2 key 97 ",  "#3 key 104 ", "#4 key 105 ", "#5 key 32 ",
@@ -406,7 +318,7 @@ class KeysUnderOtherTerms : public TerminalEndToEnd,
                             public testing::WithParamInterface<TermKeys> {};
 
 TEST_P(KeysUnderOtherTerms, StillGiveThePcCodes) {
-  Pane::Options o;
+  ProbeOptions o;
   o.term = GetParam().term;
   Start(o);
   for (const auto& [key, logged] : GetParam().keys) Type(key, false, logged);
@@ -439,7 +351,7 @@ INSTANTIATE_TEST_SUITE_P(
 // Under a locale that is not UTF-8 the program's character handling becomes
 // C.UTF-8: the frame and the Russian texts show, and Cyrillic typing works.
 TEST_F(TerminalEndToEnd, PlainCLocaleStillShowsAndReadsUtf8) {
-  Pane::Options o;
+  ProbeOptions o;
   o.lang = "C";
   Start(o);
   EXPECT_NE(pane.Screen().find("╔═══"), std::string::npos) << pane.Screen();
@@ -453,7 +365,7 @@ TEST_F(TerminalEndToEnd, PlainCLocaleStillShowsAndReadsUtf8) {
 bool MakeLocale(const fs::path& dir, const std::string& language, const std::string& charset) {
   const std::string name = language + "." + charset;
   return RunShell("localedef -i " + language + " -f " + charset + " " +
-                  Quote((dir / name).string()) + " 2>&1")
+                  ShellQuote((dir / name).string()))
              .status == 0;
 }
 
@@ -465,15 +377,11 @@ bool MakeLocale(const fs::path& dir, const std::string& language, const std::str
 TEST_F(TerminalEndToEnd, AKoi8rLocaleIsSpokenInKoi8r) {
   if (RunShell("command -v luit").status != 0)
     GTEST_SKIP() << "luit (Debian package x11-utils) is needed to emulate a KOI8-R terminal";
-  const fs::path locales = fs::temp_directory_path() / ("vp-locales-" + std::to_string(getpid()));
-  fs::create_directories(locales);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() { fs::remove_all(dir); }
-  } cleanup{locales};
-  if (!MakeLocale(locales, "ru_RU", "KOI8-R")) GTEST_SKIP() << "cannot build a KOI8-R locale";
-  Pane::Options o;
-  o.env = "export LOCPATH=" + locales.string() + " LC_ALL=ru_RU.KOI8-R";
+  const TempFolder locales;
+  if (!MakeLocale(locales.path(), "ru_RU", "KOI8-R"))
+    GTEST_SKIP() << "cannot build a KOI8-R locale";
+  ProbeOptions o;
+  o.env = "export LOCPATH=" + locales.path().string() + " LC_ALL=ru_RU.KOI8-R";
   o.launcher = "luit -encoding KOI8-R --";
   Start(o);
   EXPECT_NE(pane.Screen().find("╔═══"), std::string::npos) << pane.Screen();
@@ -501,16 +409,12 @@ TEST_F(TerminalEndToEnd, AKoi8rLocaleIsSpokenInKoi8r) {
 // A character set without the Russian letters cannot show the program's
 // texts: one line that says what to do, and exit status 2.
 TEST_F(TerminalEndToEnd, ALocaleWithoutRussianLettersIsRefused) {
-  const fs::path locales = fs::temp_directory_path() / ("vp-locales-" + std::to_string(getpid()));
-  fs::create_directories(locales);
-  struct Cleanup {
-    fs::path dir;
-    ~Cleanup() { fs::remove_all(dir); }
-  } cleanup{locales};
-  if (!MakeLocale(locales, "en_US", "ISO-8859-1")) GTEST_SKIP() << "cannot build a Latin-1 locale";
-  Pane::Options o;
-  o.env = "export LOCPATH=" + locales.string() + " LC_ALL=en_US.ISO-8859-1";
-  pane.Start(o);
+  const TempFolder locales;
+  if (!MakeLocale(locales.path(), "en_US", "ISO-8859-1"))
+    GTEST_SKIP() << "cannot build a Latin-1 locale";
+  ProbeOptions o;
+  o.env = "export LOCPATH=" + locales.path().string() + " LC_ALL=en_US.ISO-8859-1";
+  Launch(o);
   ASSERT_TRUE(pane.WaitForText("[exit 2]")) << pane.Screen();
   EXPECT_NE(pane.Screen().find(
                 "termprobe: the locale's ISO-8859-1 has no Russian letters: use a UTF-8 locale\n"),
@@ -579,6 +483,23 @@ TEST_F(TerminalEndToEnd, MouseActionsDoNotEndADirectKeyWait) {
       << pane.Screen();
 }
 
+// A click made during an animation at the real pace, while nothing reads the
+// mouse, is gone by the time the program reads the mouse again; a click once
+// the program reads it again is seen.
+TEST_F(TerminalEndToEnd, AClickDuringAnAnimationIsForgotten) {
+  Start();  // not --fast: the explosion, a pause and the implosion take a second
+  Type("e", true, "key 101");
+  pane.Mouse(0, 40, 12);  // a click in one write, while the window explodes
+  pane.Mouse(3, 40, 12);
+  // The animation was still running when the click came.
+  ASSERT_EQ(pane.Screen().find("#3 explode"), std::string::npos) << pane.Screen();
+  ASSERT_TRUE(pane.WaitForText("#3 explode")) << pane.Screen();
+  EXPECT_FALSE(pane.WaitForText("buttons 1", 500ms)) << pane.Screen();
+  pane.Mouse(0, 40, 12);
+  pane.Mouse(3, 40, 12);
+  EXPECT_TRUE(pane.WaitForText("#4 buttons 1")) << pane.Screen();
+}
+
 // ---- size -----------------------------------------------------------------
 
 TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
@@ -610,9 +531,9 @@ TEST_F(TerminalEndToEnd, TooSmallNoticeThenTheScreenComesBack) {
 }
 
 TEST_F(TerminalEndToEnd, WithoutMouseSupportThereIsNoDriver) {
-  Pane::Options o;
+  ProbeOptions o;
   o.term = "vt100";  // no mouse in its terminfo entry
-  pane.Start(o);
+  Launch(o);
   ASSERT_TRUE(pane.WaitForText("#1 mouse driver: no")) << pane.Screen();
   EXPECT_EQ(pane.Format("#{mouse_any_flag} #{mouse_standard_flag}"), "0 0");
 }
@@ -620,7 +541,7 @@ TEST_F(TerminalEndToEnd, WithoutMouseSupportThereIsNoDriver) {
 // ---- suspending ------------------------------------------------------------
 
 TEST_F(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
-  Pane::Options o;
+  ProbeOptions o;
   o.job_control = true;
   Start(o);
   Type("a", true, "key 97");
@@ -642,7 +563,7 @@ TEST_F(TerminalEndToEnd, CtrlZSuspendsAndResumingRepaints) {
 // still in the background) ends the probe without its touching the terminal:
 // it does not stop again for wanting the terminal, and leaves it as it was.
 TEST_F(TerminalEndToEnd, KillingTheSuspendedJobEndsItCleanly) {
-  Pane::Options o;
+  ProbeOptions o;
   o.job_control = true;
   // bash's wait returns 148 at once while the job is still stopped, and the
   // job may be reaped before a second wait: watch the process id instead,
@@ -677,7 +598,7 @@ class Leaving : public TerminalEndToEnd, public testing::WithParamInterface<EndC
 
 TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
   const EndCase& c = GetParam();
-  Pane::Options o;
+  ProbeOptions o;
   o.args = c.args;
   Start(o);
   const std::string before =
@@ -686,7 +607,7 @@ TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
   if (c.key != nullptr) {
     pane.Text(c.key);
   } else {
-    const int pid = pane.Pid();
+    const int pid = Pid();
     ASSERT_GT(pid, 0);
     // Valgrind keeps the last real-time signal for itself and refuses to send it.
     if (kill(pid, c.signo) != 0 && RUNNING_ON_VALGRIND)
@@ -741,26 +662,55 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"Sigabrt", "", nullptr, SIGABRT, 128 + SIGABRT, ""}),
     [](const testing::TestParamInfo<EndCase>& p) { return std::string(p.param.name); });
 
+// Without an alternate screen the probe's last frame stays, with the
+// shell's prompt below it, at the real pace too: there the last writes are
+// still held back by the write pacing when the program ends. The glyph
+// window is gone from it, the log line written just before the end is
+// there, and the unit's own text output, under the probe's window, is not
+// written out again.
+TEST_F(TerminalEndToEnd, TheLastFrameStaysWithoutAnAlternateScreenAtTheRealPace) {
+  ProbeOptions o;
+  o.term = "linux";
+  // GPM's client library, which ncurses loads for TERM=linux, leaks a few
+  // bytes when no GPM server answers: the sanitizer build would count them.
+  o.env = "export NCURSES_GPM_TERMS=";
+  Start(o);
+  pane.Text("g");
+  ASSERT_TRUE(pane.WaitForText("attributes")) << pane.Screen();
+  pane.Text(" ");
+  ASSERT_TRUE(pane.WaitForText("#3 glyphs shown")) << pane.Screen();
+  pane.Text("q");
+  ASSERT_TRUE(pane.WaitForText("[exit 0]")) << pane.Screen();
+  const std::string screen = pane.Screen();
+  const size_t bottom = screen.find("╚═══");
+  ASSERT_NE(bottom, std::string::npos) << screen;
+  EXPECT_GT(screen.find("[exit 0]"), bottom) << screen;
+  EXPECT_NE(screen.find("#4 key 113 "), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("attributes"), std::string::npos) << screen;
+  EXPECT_EQ(screen.find("termprobe: проба терминала"), std::string::npos) << screen;
+  EXPECT_EQ(pane.Format("#{alternate_on}"), "0");
+}
+
 // A terminal that goes away (here one that the probe does not even have as
 // its controlling terminal, so that no SIGHUP comes) ends the program: it
 // does not spin on reads that fail for ever.
 TEST_F(TerminalEndToEnd, AHangUpEndsTheProgram) {
-  Pane::Options o;
+  ProbeOptions o;
   o.launcher = "setsid -w";
   Start(o);
-  const int pid = pane.Pid();
+  const int pid = Pid();
   ASSERT_GT(pid, 0);
   pane.Tmux("kill-pane -t vp");
-  const auto end = std::chrono::steady_clock::now() + kDeadline;
+  const auto end = std::chrono::steady_clock::now() + TmuxPane::kDeadline;
   while (kill(pid, 0) == 0 && std::chrono::steady_clock::now() < end)
     std::this_thread::sleep_for(30ms);
   EXPECT_NE(kill(pid, 0), 0) << "the probe still runs after its terminal went away";
 }
 
 TEST_F(TerminalEndToEnd, RefusesADumbTerminal) {
-  Pane::Options o;
+  ProbeOptions o;
   o.term = "dumb";
-  pane.Start(o);
+  Launch(o);
   ASSERT_TRUE(pane.WaitForText("[exit 2]")) << pane.Screen();
   EXPECT_NE(pane.Screen().find("termprobe: needs a full-screen terminal, and TERM is dumb"),
             std::string::npos)
@@ -769,7 +719,7 @@ TEST_F(TerminalEndToEnd, RefusesADumbTerminal) {
 
 TEST(TerminalWithoutTty, RefusesWithOneLineAndCode2) {
   ASSERT_TRUE(fs::exists(kProbe)) << kProbe << " is not built";
-  const Shell r = RunShell("TERM=xterm " + kProbe + " < /dev/null");
+  const ShellResult r = RunShell("TERM=xterm " + kProbe);
   EXPECT_EQ(r.status, 2);
   EXPECT_EQ(r.out, "termprobe: needs a terminal: standard input and output must be a terminal\n");
 }

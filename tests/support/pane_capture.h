@@ -1,13 +1,12 @@
 // The cells of a tmux pane as capture-pane -e shows them: UTF-8 text with
-// SGR sequences, read back into glyphs and their attributes. The end-to-end
-// tests of the terminal machine and of the program share it.
+// SGR sequences, read back into glyphs and their attributes.
 #pragma once
 
 #include <sstream>
 #include <string>
 #include <vector>
 
-namespace vp::test_pane {
+namespace vp::testing_support {
 
 // One cell of the pane as capture-pane -e shows it.
 struct PaneCell {
@@ -93,4 +92,4 @@ inline PaneScreen ParseCapture(const std::string& text) {
   return screen;
 }
 
-}  // namespace vp::test_pane
+}  // namespace vp::testing_support
