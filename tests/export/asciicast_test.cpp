@@ -18,7 +18,7 @@
 
 #include "../cast_replay.h"
 #include "machines/headless/headless.h"
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 
 namespace vp::platform {
 namespace {
