@@ -2,7 +2,7 @@
 #
 #   make             build everything into build/ (the program is build/vpdemo)
 #   make run         start build/vpdemo in demo/docs/ (ARGS="..." are passed on)
-#   make test        build and run the test suite
+#   make test        build and run the test suite; tests that passed only on a retry are listed
 #   make asan        build and test with the address and undefined-behaviour sanitizers (build-asan/)
 #   make valgrind    run the test programs under valgrind
 #   make bench       build the benchmarks optimised (build-bench/) and run them on the
@@ -18,7 +18,8 @@
 #   make test-web    run the web page and the HTML export of a screen in headless Chromium
 #   make clean       remove the build folders
 #
-# With CI=true, compiler warnings are errors.
+# Each target installs the Debian packages it needs (as root; anyone else is
+# told the command). With CI=true, compiler warnings are errors.
 
 SHELL := /bin/bash
 .SHELLFLAGS := -eu -o pipefail -c
@@ -38,44 +39,78 @@ SOAK_SEED := $(shell date +%s)
 endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
-# The Debian packages the project needs: compiler and build tools, GoogleTest,
-# ncursesw, tmux for the end-to-end tests, Google Benchmark, valgrind, clang
-# with its run-time libraries for the fuzzers, libpng and giflib for the
-# pictures of the screen (make pictures; the packages and vpdemo do not use
-# them), pkg-config for the install test, dpkg-dev and man-db for the
-# Debian packages and their check, and for the tests of 8-bit locales the
-# locale sources (locales, for localedef) and luit (x11-utils), which turns a
-# tmux pane into a KOI8-R terminal.
-PACKAGES := g++ cmake make libgtest-dev libncurses-dev tmux libbenchmark-dev valgrind \
-            clang libclang-rt-14-dev libpng-dev libgif-dev pkgconf dpkg-dev man-db \
-            locales x11-utils
+# The Debian packages, by what needs them. Every build: the compiler and
+# build tools, ncursesw (the terminal machine) and libpng and giflib (the
+# pictures of the screen, built when both are there). The tests: GoogleTest,
+# tmux for the end-to-end tests, pkg-config for the install test, and for the
+# tests of 8-bit locales the locale sources (locales, for localedef) and luit
+# (x11-utils), which turns a tmux pane into a KOI8-R terminal. Then valgrind,
+# Google Benchmark, clang with its run-time libraries for the fuzzers,
+# dpkg-dev for the Debian packages and man-db (with pkg-config) for their
+# check, each only for its own target.
+BUILD_PACKAGES := g++ cmake make libncurses-dev libpng-dev libgif-dev
+TEST_PACKAGES := libgtest-dev tmux pkgconf locales x11-utils
+VALGRIND_PACKAGES := valgrind
+BENCH_PACKAGES := libbenchmark-dev
+FUZZ_PACKAGES := clang libclang-rt-14-dev
+PACKAGE_PACKAGES := dpkg-dev
+PACKAGE_TEST_PACKAGES := man-db pkgconf
 # The web page: Emscripten (with the node modules its em++ loads), and for its
 # tests Chromium, Python's websockets (the DevTools protocol) and the font the
 # HTML export of a screen is drawn in.
-WEB_PACKAGES := emscripten node-acorn chromium python3 python3-websockets fonts-dejavu-core
+WEB_PACKAGES := cmake make emscripten node-acorn chromium python3 python3-websockets fonts-dejavu-core
 WEB_PORT ?= 8080
+# How long an install waits for another apt-get or dpkg to finish, in seconds.
+APT_LOCK_TIMEOUT ?= 600
 
-.PHONY: all deps deps-web run test asan valgrind bench fuzz soak web serve-web test-web pictures package package-test clean help
+.PHONY: all deps deps-web build-tests run test asan valgrind bench fuzz soak web serve-web test-web \
+        pictures package package-test clean help
 
-# One dpkg-query call: a machine that has everything pays nothing more. As root
-# the missing packages are installed; anyone else is told the command to run.
-deps deps-web: DEPS = $(PACKAGES) $(if $(filter deps-web,$@),$(WEB_PACKAGES))
-deps deps-web:
+# need PACKAGES: one dpkg-query call, so that a machine that has everything
+# pays nothing more. As root the missing packages are installed, waiting for
+# the package manager's locks when another install holds them (apt-get update
+# has no such wait for the package lists: it is tried again while their lock
+# is held); anyone else is told the command to run. Without dpkg nothing is
+# checked.
+define need
 	@command -v dpkg-query >/dev/null || exit 0; \
-	have=" $$({ dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $(DEPS) 2>/dev/null || true; } | \
+	pkgs="$(sort $(1))"; \
+	have=" $$({ dpkg-query -W -f='$${db:Status-Abbrev}$${Package}\n' $$pkgs 2>/dev/null || true; } | \
 	          sed -n 's/^ii *//p' | tr '\n' ' ') "; \
 	missing=""; \
-	for p in $(DEPS); do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
+	for p in $$pkgs; do [[ "$$have" == *" $$p "* ]] || missing="$$missing $$p"; done; \
 	[ -z "$$missing" ] && exit 0; \
-	if [ "$$(id -u)" -eq 0 ]; then \
-	  echo "installing missing Debian packages:$$missing"; \
-	  export DEBIAN_FRONTEND=noninteractive; \
-	  apt-get update -q && apt-get install -y -q --no-install-recommends $$missing; \
-	else \
+	if [ "$$(id -u)" -ne 0 ]; then \
 	  echo "missing Debian packages:$$missing. Install them with:" >&2; \
 	  echo "  sudo sh -c 'apt-get update && apt-get install -y$$missing'" >&2; \
 	  exit 1; \
-	fi
+	fi; \
+	echo "installing missing Debian packages:$$missing"; \
+	export DEBIAN_FRONTEND=noninteractive LC_ALL=C; \
+	waited=0; \
+	until out=$$(apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_TIMEOUT) update -q 2>&1); do \
+	  if ! grep -q 'Could not get lock' <<<"$$out" || [ $$waited -ge $(APT_LOCK_TIMEOUT) ]; then \
+	    echo "$$out" >&2; exit 1; \
+	  fi; \
+	  [ $$waited -gt 0 ] || echo "waiting for another apt-get to finish with the package lists"; \
+	  sleep 5; waited=$$((waited + 5)); \
+	done; \
+	echo "$$out"; \
+	apt-get -o DPkg::Lock::Timeout=$(APT_LOCK_TIMEOUT) install -y -q --no-install-recommends $$missing
+endef
+
+# Every package of every target but the web page, or with it.
+deps:
+	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES) $(VALGRIND_PACKAGES) $(BENCH_PACKAGES) \
+	  $(FUZZ_PACKAGES) $(PACKAGE_PACKAGES) $(PACKAGE_TEST_PACKAGES))
+deps-web: deps
+	$(call need,$(WEB_PACKAGES))
+
+# The default build has the test programs when GoogleTest is installed (ON,
+# also where there is no dpkg to ask) and leaves them out otherwise; make test
+# installs it and builds them.
+have_gtest = $(shell command -v dpkg-query >/dev/null 2>&1 || { echo ON; exit 0; }; \
+  dpkg-query -W -f='$${db:Status-Abbrev}' libgtest-dev 2>/dev/null | grep -q '^ii' && echo ON || echo OFF)
 
 # The build folder of each configure preset.
 dir_debug := build
@@ -86,23 +121,50 @@ dir_fuzz := build-fuzz
 dir_web := build-web
 dir_package := build-package
 
-# configure PRESET [SETTING]: runs CMake's configure step when the preset's
+# configure PRESET [SETTING...]: runs CMake's configure step, with the
+# SETTINGs (cache lines such as VP_BUILD_TESTS:BOOL=ON), when the preset's
 # build folder is new, was left unconfigured, has the other warning setting
-# or lacks the cache line SETTING (one the preset gained since the folder
-# was configured).
+# or lacks one of the SETTINGs (one the preset gained since the folder was
+# configured, or one the target needs).
 define configure
 	@{ [ -f $(dir_$(1))/Makefile ] && \
 	   grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_$(1))/CMakeCache.txt \
-	   $(if $(2),&& grep -qx '$(2)' $(dir_$(1))/CMakeCache.txt); } 2>/dev/null || \
-	  cmake --preset $(1) -DVP_WERROR=$(WERROR)
+	   $(foreach s,$(2),&& grep -qx '$(s)' $(dir_$(1))/CMakeCache.txt); } 2>/dev/null || \
+	  cmake --preset $(1) -DVP_WERROR=$(WERROR) $(addprefix -D,$(2))
 endef
 
-all: deps
-	$(call configure,debug)
+# ctest PRESET: the preset's tests, each failed one tried up to twice more
+# (CTEST_RETRY). A test that passed only on a retry is listed after them,
+# from ctest's log of every try; the exit status is ctest's.
+define ctest
+	@log=$(dir_$(1))/Testing/Temporary/LastTest.log; rm -f "$$log"; \
+	echo "ctest --preset $(1) -j $(JOBS) $(CTEST_RETRY)"; \
+	rc=0; ctest --preset $(1) -j $(JOBS) $(CTEST_RETRY) || rc=$$?; \
+	retried=$$(awk '/^[0-9]+\/[0-9]+ Testing: / { t = substr($$0, index($$0, "Testing: ") + 9) } \
+	                /^Test Failed\./ { failed[t]++ } \
+	                /^Test Passed\./ && (t in failed) { printf "  %s (failed %d of %d tries)\n", t, failed[t], failed[t] + 1 }' \
+	           "$$log" 2>/dev/null || true); \
+	if [ -n "$$retried" ]; then \
+	  echo; echo "These tests passed only on a retry (flaky, or the machine was busy):"; echo "$$retried"; \
+	fi; \
+	exit $$rc
+endef
+
+all:
+	$(call need,$(BUILD_PACKAGES))
+	@[ "$(have_gtest)" = ON ] || echo "GoogleTest (libgtest-dev) is not installed: the build leaves out" \
+	  "the test programs (make test installs it)"
+	$(call configure,debug,VP_BUILD_TESTS:BOOL=$(have_gtest))
 	cmake --build --preset debug -j $(JOBS)
 
-test: all
-	ctest --preset debug -j $(JOBS) $(CTEST_RETRY)
+# The debug build with its test programs.
+build-tests:
+	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call configure,debug,VP_BUILD_TESTS:BOOL=ON)
+	cmake --build --preset debug -j $(JOBS)
+
+test: build-tests
+	$(call ctest,debug)
 
 # The program draws on the terminal: without one there is nothing to show.
 run:
@@ -111,18 +173,20 @@ run:
 	  exit 1; \
 	fi
 	@[ -f demo/app/main.cpp ] || { echo "make run: there is no vpdemo yet (demo/app/main.cpp)" >&2; exit 1; }
-	@$(MAKE) deps
-	$(call configure,debug)
+	$(call need,$(BUILD_PACKAGES))
+	$(call configure,debug,VP_BUILD_TESTS:BOOL=$(have_gtest))
 	cmake --build --preset debug -j $(JOBS) --target vpdemo
 	@[ -d demo/docs ] || { echo "make run: demo/docs/ does not exist yet" >&2; exit 1; }
 	cd demo/docs && exec ../../build/vpdemo $(ARGS)
 
-asan: deps
-	$(call configure,asan)
+asan:
+	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
+	$(call configure,asan,VP_BUILD_TESTS:BOOL=ON)
 	cmake --build --preset asan -j $(JOBS)
-	ctest --preset asan -j $(JOBS) $(CTEST_RETRY)
+	$(call ctest,asan)
 
-valgrind: all
+valgrind: build-tests
+	$(call need,$(VALGRIND_PACKAGES))
 	@progs=$$(find build/tests -maxdepth 1 -type f -name 'test_*' -executable 2>/dev/null | sort); \
 	[ -n "$$progs" ] || { echo "make valgrind: no test programs in build/tests yet" >&2; exit 1; }; \
 	for p in $$progs; do \
@@ -133,7 +197,8 @@ valgrind: all
 
 # The benchmarks also measure the real program as it is shipped: the release
 # build's vpdemo (build-release/) is built first.
-bench: deps
+bench:
+	$(call need,$(BUILD_PACKAGES) $(BENCH_PACKAGES))
 	@[ -f bench/CMakeLists.txt ] || { echo "make bench: bench/ has no benchmarks yet" >&2; exit 1; }
 	$(call configure,release)
 	[ ! -f demo/app/main.cpp ] || cmake --build --preset release -j $(JOBS) --target vpdemo
@@ -145,7 +210,8 @@ bench: deps
 
 # Every fuzz target for FUZZ_SECONDS, starting from its corpus in fuzz/corpus/
 # (what it finds goes to build-fuzz/corpus/, a failing input to build-fuzz/).
-fuzz: deps
+fuzz:
+	$(call need,$(BUILD_PACKAGES) $(FUZZ_PACKAGES))
 	@[ -f fuzz/CMakeLists.txt ] || { echo "make fuzz: fuzz/ has no fuzz targets" >&2; exit 1; }
 	$(call configure,fuzz)
 	cmake --build --preset fuzz -j $(JOBS)
@@ -162,11 +228,11 @@ fuzz: deps
 # The long runs, each bounded: the fuzz targets as above, then the monkey with
 # SOAK_EVENTS random events on the debug build and SOAK_ASAN_EVENTS on the
 # sanitizer build, both with the seed SOAK_SEED (a new one each time unless given).
-soak: all fuzz
+soak: build-tests fuzz
 	@[ -x build/tests/test_robustness ] || { echo "make soak: there are no robustness tests" >&2; exit 1; }
 	VP_MONKEY_EVENTS=$(SOAK_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
 	  build/tests/test_robustness --gtest_filter='Monkey.*'
-	$(call configure,asan)
+	$(call configure,asan,VP_BUILD_TESTS:BOOL=ON)
 	cmake --build --preset asan -j $(JOBS) --target test_robustness
 	ASAN_OPTIONS=detect_leaks=1:strict_string_checks=1:detect_stack_use_after_return=1 \
 	  UBSAN_OPTIONS=print_stacktrace=1 VP_MONKEY_EVENTS=$(SOAK_ASAN_EVENTS) VP_MONKEY_SEED=$(SOAK_SEED) \
@@ -177,7 +243,8 @@ soak: all fuzz
 # where Debian's node-* packages install them. Emscripten's ports are not
 # used (Debian's cache of them is frozen).
 web_env = export NODE_PATH="$$(dirname "$$(dpkg -L node-acorn | grep -m1 '/nodejs/acorn$$')")";
-web: deps-web
+web:
+	$(call need,$(WEB_PACKAGES))
 	@$(web_env) \
 	{ [ -f $(dir_web)/Makefile ] && grep -qx 'VP_WERROR:BOOL=$(WERROR)' $(dir_web)/CMakeCache.txt; } 2>/dev/null || \
 	  emcmake cmake -S . -B $(dir_web) -DCMAKE_BUILD_TYPE=Release -DCMAKE_CXX_FLAGS=-fexceptions \
@@ -192,8 +259,9 @@ serve-web: web
 # the page's screenshot is compared with the native PNG export of its screen,
 # and the HTML export of a screen is looked at in it too.
 test-web: web
+	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
 	@# Configured every time: an older build folder may not know the targets yet.
-	cmake --preset debug -DVP_WERROR=$(WERROR) > /dev/null
+	cmake --preset debug -DVP_WERROR=$(WERROR) -DVP_BUILD_TESTS=ON > /dev/null
 	cmake --build --preset debug -j $(JOBS) --target vp_web_export vp_html_export
 	/usr/bin/python3 tests/web/html/test_html.py $(dir_debug)/tests/vp_html_export
 	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
@@ -206,17 +274,19 @@ pictures: all
 
 # The program, the run-time libraries and the development files as Debian
 # packages, from a shared release build installed under /usr.
-package: deps
+package:
+	$(call need,$(BUILD_PACKAGES) $(PACKAGE_PACKAGES))
 	$(call configure,package)
 	cmake --build --preset package -j $(JOBS)
 	rm -f $(dir_package)/*.deb
 	cd $(dir_package) && cpack -G DEB
 
 package-test: package
+	$(call need,$(PACKAGE_TEST_PACKAGES))
 	tests/package/check.sh
 
 clean:
 	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package) $(dir_web)
 
 help:
-	@sed -n '3,19s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,22s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

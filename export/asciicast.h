@@ -16,7 +16,7 @@ namespace vp::platform {
 // out fails (a full disk, a size limit) the recording stops there: nothing
 // more is written, so what a player reads is the session up to the last frame
 // that was written whole (with a stream that keeps whole flushes only, such
-// as host/held_write.h's HeldFileBuf).
+// as the held-back file buffer that vpdemo records through).
 class AsciicastWriter {
  public:
   // Writes the header line (80x25, `unix_time` as its time stamp, the VGA

@@ -19,7 +19,7 @@
 #include <utility>
 
 #include "platform/cp866.h"
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 
 extern char** environ;
 

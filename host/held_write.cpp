@@ -1,4 +1,4 @@
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 
 #include <fcntl.h>
 #include <pthread.h>

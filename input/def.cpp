@@ -26,7 +26,7 @@ std::string Cut79(std::string_view text) {
 // moment and is written in white on black.
 void ClearForMessage(platform::ScreenUnit& crt) {
   crt.ClrScr();
-  crt.TextColor(15);
+  crt.TextColour(15);
   crt.TextBackground(0);
 }
 

@@ -1,6 +1,7 @@
-// The DOS services on this platform's real filesystem: the current directory,
-// the directory search, text files read line by line, byte files, and the
-// program's exit.
+// The DOS services as the packages see them: the current directory, the
+// directory search, text files read line by line, byte files, and the
+// program's exit. They work on the host's real file system
+// (host/dos.cpp).
 #pragma once
 
 #include <cstdint>

@@ -56,7 +56,7 @@ void ScreenUnit::ClrScr() {
   PlaceCursor(edges_.left, edges_.top);
 }
 
-void ScreenUnit::TextColor(uint8_t ink) {
+void ScreenUnit::TextColour(uint8_t ink) {
   // Inks above 15 stand for the blinking form of their low four bits.
   uint8_t colour = ink & 0x0F;
   if (ink > 15) colour |= 0x80;

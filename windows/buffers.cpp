@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "windows/cell_rows.h"
+#include "windows/internal/cell_rows.h"
 #include "windows/vendaris.h"
 
 namespace vp {

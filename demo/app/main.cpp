@@ -12,7 +12,7 @@
 #include "demo/program.h"
 #include "export/asciicast.h"
 #include "host/file_printer.h"
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 #include "machines/terminal/terminal.h"
 
 namespace {

@@ -14,7 +14,7 @@
 #include <sstream>
 #include <vector>
 
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 #include "machines/headless/headless.h"
 #include "tests/support/cast_replay.h"
 #include "tests/support/temp_folder.h"

@@ -43,34 +43,111 @@ endfunction()
 if(VP_MODE STREQUAL "prefix")
   file(REMOVE_RECURSE ${prefix})
   run("install" ${CMAKE_COMMAND} --install ${VP_BUILD_DIR} --prefix ${prefix})
-  # Every installed header includes the others through the vendaris/ prefix:
-  # a quoted include, or a path of ours without the prefix, would find a
-  # client's own folder of the same name first.
   file(GLOB_RECURSE headers ${prefix}/include/*.h)
   list(LENGTH headers count)
   if(count LESS 10)
     message(FATAL_ERROR "only ${count} headers installed under ${prefix}/include")
   endif()
+
+elseif(VP_MODE STREQUAL "headers")
+  # What a client may include. Every fault found is listed, each with the
+  # header it is in.
+  set(faults "")
+  # A header in an internal/ folder is the project's own and is never
+  # installed; nothing else of such a folder is either.
+  file(GLOB_RECURSE installed LIST_DIRECTORIES true RELATIVE ${prefix} ${prefix}/*)
+  list(FILTER installed INCLUDE REGEX "(^|/)internal(/|$)")
+  foreach(f IN LISTS installed)
+    list(APPEND faults "${f}: installed from an internal/ folder")
+  endforeach()
+  # Every installed header includes the others through the vendaris/ prefix
+  # (a quoted include, or a path of ours without the prefix, would find a
+  # client's own folder of the same name first), and only installed ones.
+  file(GLOB_RECURSE headers RELATIVE ${prefix}/include ${prefix}/include/*.h)
   foreach(h IN LISTS headers)
-    if(NOT h MATCHES "^${prefix}/include/vendaris/")
-      message(FATAL_ERROR "header installed outside include/vendaris: ${h}")
+    if(NOT h MATCHES "^vendaris/")
+      list(APPEND faults "${h}: installed outside include/vendaris")
     endif()
-    file(STRINGS ${h} includes REGEX "^[ \t]*#[ \t]*include")
+    file(STRINGS ${prefix}/include/${h} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
+      string(STRIP "${line}" line)
       if(line MATCHES "\"" OR line MATCHES "<(platform|host|export|machines|windows|drawing|input|devices|demo)/")
-        message(FATAL_ERROR "${h} includes a path without the vendaris/ prefix: ${line}")
+        list(APPEND faults "${h}: includes a path without the vendaris/ prefix: ${line}")
+      elseif(line MATCHES "<(vendaris/[^>]*)>")
+        if(NOT EXISTS ${prefix}/include/${CMAKE_MATCH_1})
+          list(APPEND faults "${h}: includes <${CMAKE_MATCH_1}>, which is not installed")
+        endif()
       endif()
     endforeach()
   endforeach()
-  # Headers that only the packages' own sources include stay out.
-  foreach(internal host/held_write.h windows/cell_rows.h machines/terminal/cell_style.h machines/terminal/keys.h
-      machines/terminal/mouse_tracker.h machines/common/pacing.h machines/terminal/terminfo.h
-      machines/common/burst_pacer.h machines/common/paste_decoder.h
-      machines/common/click_rule.h machines/terminal/presenter.h)
-    if(EXISTS ${prefix}/include/vendaris/${internal})
-      message(FATAL_ERROR "internal header installed: ${internal}")
+
+  # Every installed header compiles alone, and twice in a row, in a client
+  # that links the installed targets (their include folders and compiler
+  # options): one source file for each header, built past failures so that
+  # each header that fails is found.
+  set(build ${VP_WORK_DIR}/headers)
+  file(REMOVE_RECURSE ${build})
+  set(sources "")
+  foreach(h IN LISTS headers)
+    string(MAKE_C_IDENTIFIER "${h}" name)
+    file(WRITE ${build}/src/${name}.cpp "#include <${h}>\n#include <${h}>\n")
+    list(APPEND sources src/${name}.cpp)
+  endforeach()
+  list(JOIN sources " " sources)
+  file(WRITE ${build}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(headers LANGUAGES CXX)
+set(CMAKE_CXX_STANDARD 20)
+set(CMAKE_CXX_STANDARD_REQUIRED ON)
+set(CMAKE_CXX_EXTENSIONS OFF)
+find_package(Vendaris REQUIRED)
+add_library(headers OBJECT ${sources})
+target_link_libraries(headers PRIVATE Vendaris::Vendaris)
+if(TARGET Vendaris::vp_terminal)
+  target_link_libraries(headers PRIVATE Vendaris::vp_terminal)
+endif()
+")
+  run("configure the header check" ${CMAKE_COMMAND} -S ${build} -B ${build}/build
+    -G ${VP_GENERATOR}
+    -DCMAKE_PREFIX_PATH=${prefix}
+    -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER}
+    "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
+    -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
+  set(keep_going "")
+  if(VP_GENERATOR MATCHES "Makefiles")
+    set(keep_going -- -k)
+  elseif(VP_GENERATOR MATCHES "Ninja")
+    set(keep_going -- -k 0)
+  endif()
+  cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${build}/build --parallel ${jobs} ${keep_going}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  # A header compiled when its object file was made.
+  file(GLOB_RECURSE objects ${build}/build/*.cpp.o)
+  list(TRANSFORM objects REPLACE ".*/" "")
+  set(compiled 0)
+  foreach(h IN LISTS headers)
+    string(MAKE_C_IDENTIFIER "${h}" name)
+    if("${name}.cpp.o" IN_LIST objects)
+      math(EXPR compiled "${compiled} + 1")
+    else()
+      list(APPEND faults "${h}: does not compile alone (the compiler's words are above)")
     endif()
   endforeach()
+  if(NOT rc EQUAL 0 AND compiled EQUAL 0)
+    list(APPEND faults "the header check did not build:")
+  endif()
+  if(faults)
+    if(NOT rc EQUAL 0)
+      # The compiler's words, without the build's progress lines.
+      string(REGEX REPLACE "\\[ *[0-9]+%\\] [^\n]*\n" "" out "${out}")
+      message(NOTICE "${out}")
+    endif()
+    list(JOIN faults "\n  " faults)
+    message(FATAL_ERROR "the installed headers under ${prefix}/include:\n  ${faults}")
+  endif()
+  list(LENGTH headers count)
+  message(STATUS "${count} installed headers: none internal, each compiles alone and includes only installed ones")
 
 elseif(VP_MODE STREQUAL "hello")
   build_example(hello ${prefix} ${VP_WORK_DIR}/hello)

@@ -60,8 +60,11 @@ if stray=$(grep -v -e '^usr/include/vendaris/' -e "^$libdir/cmake/Vendaris/" \
   fail "libvendaris-dev holds unexpected files:
 $stray"
 fi
-grep -q '^usr/include/vendaris/machines/common/pacing.h$' <<<"$dev" &&
-  fail "an internal header of the terminal machine is packaged"
+# A header in an internal/ folder is the project's own and is never packaged.
+if internal=$(grep '/internal/' <<<"$dev"); then
+  fail "libvendaris-dev holds files of internal/ folders:
+$internal"
+fi
 
 # The unpacked program runs, and its manual page formats.
 export LD_LIBRARY_PATH=$root/$libdir

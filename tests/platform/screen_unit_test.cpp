@@ -74,7 +74,7 @@ TEST_F(ScreenUnitTest, GotoXYAndWhereXYAreRelativeToTheWindow) {
 
 TEST_F(ScreenUnitTest, WriteWrapsAtTheRightEdgeAndScrollsTheWindowOnly) {
   Paint();
-  crt.TextColor(14);
+  crt.TextColour(14);
   crt.TextBackground(1);
   crt.Window(10, 5, 14, 7);  // 5 x 3
   crt.Write("ABCDEFGHIJKLMNOPQ");
@@ -137,7 +137,7 @@ TEST_F(ScreenUnitTest, NumbersAreWrittenInDecimal) {
 TEST_F(ScreenUnitTest, ClrScrClearsTheWindowInTheUnitsAttribute) {
   Paint();
   crt.TextBackground(4);
-  crt.TextColor(15);
+  crt.TextColour(15);
   crt.Window(3, 3, 5, 4);
   crt.GotoXY(2, 2);
   crt.ClrScr();
@@ -150,16 +150,16 @@ TEST_F(ScreenUnitTest, ClrScrClearsTheWindowInTheUnitsAttribute) {
   EXPECT_EQ(m.CursorRow(), 3);
 }
 
-TEST_F(ScreenUnitTest, TextColorAndBackgroundSetTheirPartsOfTheAttribute) {
+TEST_F(ScreenUnitTest, TextColourAndBackgroundSetTheirPartsOfTheAttribute) {
   EXPECT_EQ(crt.TextAttr(), 0x07);
-  crt.TextColor(14);
+  crt.TextColour(14);
   crt.TextBackground(1);
   EXPECT_EQ(crt.TextAttr(), 0x1E);
-  crt.TextColor(20);  // above 15: blinking colour 4
+  crt.TextColour(20);  // above 15: blinking colour 4
   EXPECT_EQ(crt.TextAttr(), 0x94);
   crt.TextBackground(9);  // only eight papers
   EXPECT_EQ(crt.TextAttr(), 0x94);
-  crt.TextColor(2);
+  crt.TextColour(2);
   EXPECT_EQ(crt.TextAttr(), 0x12);
 }
 

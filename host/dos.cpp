@@ -15,7 +15,7 @@
 #include <system_error>
 
 #include "platform/cp866.h"
-#include "host/held_write.h"
+#include "host/internal/held_write.h"
 
 namespace vp::platform {
 
