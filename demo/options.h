@@ -14,7 +14,7 @@
 
 namespace vp::demo {
 
-inline constexpr std::string_view kProgramVersion = "1.0.0";
+inline constexpr std::string_view kProgramVersion = "2.0.0";
 
 struct DemoOptions {
   bool fast = false;  // no waiting, no delays, no write pacing

@@ -40,9 +40,6 @@ class ScreenUnit {
   // Colours of the unit's own text output (the packages keep their own).
   void TextColour(uint8_t ink);
   void TextBackground(uint8_t paper);
-  // The former name of TextColour, kept for the programs written against it
-  // until the next major version.
-  [[deprecated("use TextColour")]] void TextColor(uint8_t ink) { TextColour(ink); }
   uint8_t TextAttr() const { return text_attr_; }
 
   // Text output at the BIOS cursor, in the unit's attribute: wraps at the text

@@ -48,7 +48,7 @@ TEST(CommandLine, HelpAndVersionWin) {
   EXPECT_EQ(ParseCommandLine(Args{"-h"}).action, CommandLineAction::kHelp);
   EXPECT_EQ(ParseCommandLine(Args{"--version"}).action, CommandLineAction::kVersion);
   EXPECT_NE(HelpText().find("waits there for a live key"), std::string::npos);
-  EXPECT_EQ(VersionText(), "vpdemo 1.0.0\n");
+  EXPECT_EQ(VersionText(), "vpdemo 2.0.0\n");
 }
 
 TEST(CommandLine, BadArgumentsGiveOneLineErrors) {

@@ -461,7 +461,7 @@ TEST(ProgramCommandLine, RefusalsAndInformation) {
       {p + " --printer-encoding ebcdic", 2, "vpdemo: --printer-encoding: "},
       {p, 2, "vpdemo: needs a terminal"},  // standard input is /dev/null
       {p + " --help", 0, "Usage: vpdemo [OPTION]..."},
-      {p + " --version", 0, "vpdemo 1.0.0"},
+      {p + " --version", 0, "vpdemo 2.0.0"},
   };
   for (const Case& c : cases) {
     const testing_support::ShellResult r = testing_support::RunShell(c.command);
