@@ -4,8 +4,8 @@
 #include <memory>
 #include <string>
 
+#include <vendaris/platform/cp866.h>
 #include "demo/program.h"
-#include "platform/cp866.h"
 
 namespace vp::bench {
 namespace {

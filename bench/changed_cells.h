@@ -10,8 +10,8 @@
 #include <functional>
 #include <vector>
 
-#include "machines/headless/headless.h"
-#include "platform/video.h"
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::bench {
 

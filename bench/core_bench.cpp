@@ -14,14 +14,14 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/devices/file_page.h>
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/input/def.h>
+#include <vendaris/input/pelkan.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/windows/vendaris.h>
 #include "bench/table.h"
-#include "devices/file_page.h"
-#include "drawing/drawing.h"
-#include "input/def.h"
-#include "input/pelkan.h"
-#include "platform/cp866.h"
-#include "machines/headless/headless.h"
-#include "windows/vendaris.h"
 
 namespace vp::bench {
 namespace {

@@ -19,8 +19,8 @@
 #include <stdexcept>
 #include <string>
 
+#include <vendaris/platform/dos.h>
 #include "demo/program.h"
-#include "platform/dos.h"
 
 namespace vp::bench {
 namespace {

@@ -28,12 +28,12 @@
 #include <stdexcept>
 #include <string>
 
-#include "drawing/drawing.h"
-#include "machines/headless/headless.h"
-#include "machines/terminal/internal/cell_style.h"
-#include "machines/terminal/internal/presenter.h"
-#include "platform/video.h"
-#include "windows/vendaris.h"
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/machines/terminal/internal/cell_style.h>
+#include <vendaris/machines/terminal/internal/presenter.h>
+#include <vendaris/platform/video.h>
+#include <vendaris/windows/vendaris.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -4,7 +4,7 @@
 
 #include <string_view>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::demo {
 

@@ -1,12 +1,12 @@
 // The РЕДАКТОР command edits the ten lines of the editor's text one line at a
 // time; the ПРИНТЕР command prints the same ten lines.
+#include <vendaris/devices/printer.h>
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/input/line_editor.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 #include "demo/program.h"
-#include "devices/printer.h"
-#include "drawing/drawing.h"
-#include "input/line_editor.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/names.h"
 
 namespace vp::demo {
 

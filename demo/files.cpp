@@ -4,11 +4,11 @@
 #include <algorithm>
 #include <string_view>
 
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 #include "demo/program.h"
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/names.h"
 
 namespace vp::demo {
 

@@ -1,13 +1,13 @@
 // The ЛИНИИ command: the user picks a line style in a movable menu, types the
 // line's coordinates, and the line is drawn so that it joins the lines drawn
 // before it; vertical and horizontal lines take turns until ESC.
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/input/line_editor.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 #include "demo/number.h"
 #include "demo/program.h"
-#include "drawing/drawing.h"
-#include "input/line_editor.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/names.h"
 
 namespace vp::demo {
 

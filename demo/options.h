@@ -9,8 +9,8 @@
 #include <string_view>
 #include <vector>
 
-#include "input/def.h"
-#include "host/file_printer.h"
+#include <vendaris/host/file_printer.h>
+#include <vendaris/input/def.h>
 
 namespace vp::demo {
 

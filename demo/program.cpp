@@ -3,10 +3,10 @@
 
 #include "demo/cp_text.h"
 
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/names.h"
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 
 namespace vp::demo {
 

@@ -12,12 +12,12 @@
 #include <string_view>
 #include <vector>
 
-#include "input/def.h"
-#include "input/pelkan.h"
-#include "input/session.h"
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "windows/vendaris.h"
+#include <vendaris/input/def.h>
+#include <vendaris/input/pelkan.h>
+#include <vendaris/input/session.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp::demo {
 

@@ -6,8 +6,8 @@
 
 #include <string>
 
-#include "platform/dos.h"
-#include "platform/screen_unit.h"
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/screen_unit.h>
 
 namespace vp::demo {
 

@@ -1,12 +1,12 @@
 // The Vendaris and Pelkan commands: a documentation file shown page by page
 // in a framed window, a key after every page.
+#include <vendaris/devices/file_page.h>
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 #include "demo/program.h"
 #include "demo/runtime_error.h"
-#include "devices/file_page.h"
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/names.h"
 
 namespace vp::demo {
 

@@ -4,11 +4,11 @@
 // L-shaped paths; the ОКНА command sends them on diagonals.
 #include <array>
 
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/names.h>
 #include "demo/cp_text.h"
 #include "demo/program.h"
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "platform/names.h"
 
 namespace vp::demo {
 

@@ -1,4 +1,4 @@
-#include "devices/file_page.h"
+#include <vendaris/devices/file_page.h>
 
 #include <string>
 

@@ -1,12 +1,12 @@
-#include "devices/printer.h"
+#include <vendaris/devices/printer.h>
 
 #include <string>
 #include <string_view>
 
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
-#include "platform/printer.h"
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/printer.h>
 
 namespace vp {
 namespace {

@@ -2,7 +2,7 @@
 // over whatever is on the screen while a siren sounds until a key is pressed.
 #include <algorithm>
 
-#include "drawing/drawing.h"
+#include <vendaris/drawing/drawing.h>
 
 namespace vp {
 

@@ -1,6 +1,6 @@
 // The explode and implode animations: rings of frames growing from the
 // window's centre, or shrinking towards it.
-#include "drawing/drawing.h"
+#include <vendaris/drawing/drawing.h>
 
 namespace vp {
 

@@ -3,7 +3,7 @@
 #include <array>
 #include <vector>
 
-#include "drawing/drawing.h"
+#include <vendaris/drawing/drawing.h>
 
 namespace vp {
 

@@ -3,7 +3,7 @@
 // takes the cross, tee or corner that meets them.
 #include <array>
 
-#include "drawing/drawing.h"
+#include <vendaris/drawing/drawing.h>
 
 namespace vp {
 

@@ -1,11 +1,11 @@
-#include "export/asciicast.h"
+#include <vendaris/export/asciicast.h>
 
 #include <array>
 #include <cstdio>
 #include <ostream>
 
-#include "platform/cp866.h"
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 
@@ -29,9 +29,8 @@ bool SameCell(const ScreenSnapshot& a, const ScreenSnapshot& b, int col, int row
 }  // namespace
 
 AsciicastWriter::AsciicastWriter(std::ostream& out, int64_t unix_time) : out_(out) {
-  WriteLine("{\"version\": 2, \"width\": " + std::to_string(kScreenColumns) +
-                ", \"height\": " + std::to_string(kScreenRows) +
-                ", \"timestamp\": " + std::to_string(unix_time) +
+  WriteLine("{\"version\": 2, \"width\": " + std::to_string(kScreenColumns) + ", \"height\": " +
+                std::to_string(kScreenRows) + ", \"timestamp\": " + std::to_string(unix_time) +
                 ", \"env\": {\"TERM\": \"xterm-256color\"}, \"theme\": " + Theme() + "}",
             0);
 }

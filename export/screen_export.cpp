@@ -1,10 +1,10 @@
-#include "export/screen_export.h"
+#include <vendaris/export/screen_export.h>
 
 #include <cstdio>
 #include <ostream>
 
-#include "platform/cp866.h"
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 

@@ -12,7 +12,7 @@
 // copying, modification and distribution provided the copyright notice and the
 // permission notice are kept with all copies (see copyright.fonts in the
 // package keyboard-configuration).
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
 
 namespace vp::platform {
 

@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/dos.h>
 #include "demo/program.h"
 #include "fuzz_support.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
-#include "machines/headless/headless.h"
 
 namespace {
 

@@ -20,10 +20,10 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/machines/common/paste_decoder.h>
+#include <vendaris/machines/terminal/internal/key_decoder.h>
+#include <vendaris/machines/terminal/internal/mouse_tracker.h>
 #include "fuzz_support.h"
-#include "machines/common/paste_decoder.h"
-#include "machines/terminal/internal/key_decoder.h"
-#include "machines/terminal/internal/mouse_tracker.h"
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -5,11 +5,11 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "devices/file_page.h"
+#include <vendaris/devices/file_page.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/windows/vendaris.h>
 #include "fuzz_support.h"
-#include "platform/dos.h"
-#include "machines/headless/headless.h"
-#include "windows/vendaris.h"
 
 namespace {
 

@@ -11,10 +11,10 @@
 #include <cstdint>
 #include <memory>
 
+#include <vendaris/machines/headless/headless.h>
 #include "demo/options.h"
 #include "demo/program.h"
 #include "fuzz_support.h"
-#include "machines/headless/headless.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "platform/dos.h"
+#include <vendaris/platform/dos.h>
 
 #include <dirent.h>
 #include <fcntl.h>
@@ -14,8 +14,8 @@
 #include <new>
 #include <system_error>
 
-#include "platform/cp866.h"
-#include "host/internal/held_write.h"
+#include <vendaris/host/internal/held_write.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 

@@ -1,4 +1,4 @@
-#include "host/file_printer.h"
+#include <vendaris/host/file_printer.h>
 
 #include <fcntl.h>
 #include <poll.h>
@@ -18,8 +18,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/cp866.h"
-#include "host/internal/held_write.h"
+#include <vendaris/host/internal/held_write.h>
+#include <vendaris/platform/cp866.h>
 
 extern char** environ;
 

@@ -1,4 +1,4 @@
-#include "host/internal/held_write.h"
+#include <vendaris/host/internal/held_write.h>
 
 #include <fcntl.h>
 #include <pthread.h>

@@ -1,8 +1,8 @@
-#include "input/def.h"
+#include <vendaris/input/def.h>
 
 #include <algorithm>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp {
 

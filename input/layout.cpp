@@ -1,4 +1,4 @@
-#include "input/layout.h"
+#include <vendaris/input/layout.h>
 
 #include <array>
 #include <bitset>

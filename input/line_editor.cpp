@@ -1,8 +1,8 @@
-#include "input/line_editor.h"
+#include <vendaris/input/line_editor.h>
 
 #include <algorithm>
 
-#include "input/layout.h"
+#include <vendaris/input/layout.h>
 
 namespace vp {
 namespace {

@@ -1,8 +1,8 @@
-#include "input/pelkan.h"
+#include <vendaris/input/pelkan.h>
 
 #include <algorithm>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp {
 

@@ -1,4 +1,4 @@
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp {
 

@@ -1,4 +1,4 @@
-#include "platform/screen_unit.h"
+#include <vendaris/platform/screen_unit.h>
 
 #include <string>
 

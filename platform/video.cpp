@@ -1,4 +1,4 @@
-#include "platform/video.h"
+#include <vendaris/platform/video.h>
 
 #include <cstddef>
 

@@ -1,6 +1,6 @@
 // Window slots and records: start-up defaults, colours, opening, selecting and
 // closing windows.
-#include "windows/vendaris.h"
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
-#include "windows/internal/cell_rows.h"
-#include "windows/vendaris.h"
+#include <vendaris/windows/internal/cell_rows.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
 

@@ -8,12 +8,12 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/export/asciicast.h>
+#include <vendaris/host/file_printer.h>
+#include <vendaris/host/internal/held_write.h>
+#include <vendaris/machines/terminal/terminal.h>
 #include "demo/options.h"
 #include "demo/program.h"
-#include "export/asciicast.h"
-#include "host/file_printer.h"
-#include "host/internal/held_write.h"
-#include "machines/terminal/terminal.h"
 
 namespace {
 

@@ -2,10 +2,10 @@
 // program draws.
 #include <cstdio>
 
+#include <vendaris/export/pictures/gif.h>
+#include <vendaris/export/pictures/png.h>
+#include <vendaris/platform/cp866.h>
 #include "demo/shots/shots.h"
-#include "export/pictures/gif.h"
-#include "export/pictures/png.h"
-#include "platform/cp866.h"
 
 namespace vp::demo::shots {
 

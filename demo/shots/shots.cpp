@@ -7,10 +7,10 @@
 #include <functional>
 #include <stdexcept>
 
+#include <vendaris/machines/headless/typing.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 #include "demo/program.h"
-#include "machines/headless/typing.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
 
 namespace vp::demo::shots {
 

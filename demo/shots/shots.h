@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/headless.h"
-#include "export/screen_export.h"
+#include <vendaris/export/screen_export.h>
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp::demo::shots {
 

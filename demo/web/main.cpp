@@ -7,9 +7,9 @@
 
 #include <string>
 
+#include <vendaris/machines/web/browser.h>
 #include "demo/options.h"
 #include "demo/program.h"
-#include "machines/web/browser.h"
 
 namespace {
 

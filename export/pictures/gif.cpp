@@ -1,4 +1,4 @@
-#include "export/pictures/gif.h"
+#include <vendaris/export/pictures/gif.h>
 
 #include <gif_lib.h>
 
@@ -6,7 +6,7 @@
 #include <memory>
 #include <stdexcept>
 
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
 
 namespace vp::pictures {
 

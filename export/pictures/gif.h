@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "export/pictures/picture.h"
+#include <vendaris/export/pictures/picture.h>
 
 namespace vp::pictures {
 

@@ -1,8 +1,8 @@
-#include "export/pictures/picture.h"
+#include <vendaris/export/pictures/picture.h>
 
 #include <algorithm>
 
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
 
 namespace vp::pictures {
 

@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "export/screen_export.h"
-#include "export/vga_font.h"
+#include <vendaris/export/screen_export.h>
+#include <vendaris/export/vga_font.h>
 
 namespace vp::pictures {
 

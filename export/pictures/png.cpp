@@ -1,11 +1,11 @@
-#include "export/pictures/png.h"
+#include <vendaris/export/pictures/png.h>
 
 #include <png.h>
 
 #include <cstring>
 #include <stdexcept>
 
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
 
 namespace vp::pictures {
 

@@ -4,7 +4,7 @@
 
 #include <string>
 
-#include "export/pictures/picture.h"
+#include <vendaris/export/pictures/picture.h>
 
 namespace vp::pictures {
 

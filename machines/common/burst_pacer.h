@@ -26,7 +26,7 @@
 #include <deque>
 #include <optional>
 
-#include "platform/console.h"
+#include <vendaris/platform/console.h>
 
 namespace vp::machines {
 

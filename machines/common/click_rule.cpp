@@ -1,4 +1,4 @@
-#include "machines/common/click_rule.h"
+#include <vendaris/machines/common/click_rule.h>
 
 #include <algorithm>
 

@@ -17,7 +17,7 @@
 #include <optional>
 #include <utility>
 
-#include "platform/mouse.h"
+#include <vendaris/platform/mouse.h>
 
 namespace vp::machines {
 

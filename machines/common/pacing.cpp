@@ -1,4 +1,4 @@
-#include "machines/common/pacing.h"
+#include <vendaris/machines/common/pacing.h>
 
 #include <algorithm>
 

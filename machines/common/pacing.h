@@ -7,7 +7,7 @@
 #include <cstddef>
 #include <cstdint>
 
-#include "platform/video.h"
+#include <vendaris/platform/video.h>
 
 namespace vp::machines {
 

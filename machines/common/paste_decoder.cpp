@@ -1,4 +1,4 @@
-#include "machines/common/paste_decoder.h"
+#include <vendaris/machines/common/paste_decoder.h>
 
 #include <utility>
 

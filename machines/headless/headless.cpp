@@ -1,6 +1,6 @@
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 

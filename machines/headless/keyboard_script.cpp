@@ -1,4 +1,4 @@
-#include "machines/headless/keyboard_script.h"
+#include <vendaris/machines/headless/keyboard_script.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "machines/headless/mouse_script.h"
+#include <vendaris/machines/headless/mouse_script.h>
 
 namespace vp::platform {
 

@@ -1,4 +1,4 @@
-#include "machines/headless/printer_script.h"
+#include <vendaris/machines/headless/printer_script.h>
 
 namespace vp::platform {
 

@@ -1,4 +1,4 @@
-#include "machines/headless/screen_watch.h"
+#include <vendaris/machines/headless/screen_watch.h>
 
 namespace vp::platform {
 

@@ -1,7 +1,7 @@
-#include "machines/headless/typing.h"
+#include <vendaris/machines/headless/typing.h>
 
-#include "platform/cp866.h"
-#include "platform/keys.h"
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 namespace vp::platform::typing {
 

@@ -1,4 +1,4 @@
-#include "machines/headless/virtual_clock.h"
+#include <vendaris/machines/headless/virtual_clock.h>
 
 #include <algorithm>
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/terminal.h"
+#include <vendaris/machines/terminal/terminal.h>
 
 #include <signal.h>
 #include <unistd.h>
@@ -10,8 +10,8 @@
 #include <stdexcept>
 #include <string_view>
 
-#include "machines/terminal/internal/machine.h"
-#include "machines/terminal/internal/write_all.h"
+#include <vendaris/machines/terminal/internal/machine.h>
+#include <vendaris/machines/terminal/internal/write_all.h>
 
 namespace vp::platform {
 

@@ -1,4 +1,4 @@
-#include "machines/web/browser.h"
+#include <vendaris/machines/web/browser.h>
 
 #include <emscripten.h>
 
@@ -8,9 +8,9 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "export/screen_export.h"
-#include "export/vga_font.h"
+#include <vendaris/export/screen_export.h>
+#include <vendaris/export/vga_font.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::web {
 

@@ -11,10 +11,10 @@
 #include <functional>
 #include <memory>
 
-#include "machines/web/internal/painter.h"
-#include "machines/web/internal/panel_printer.h"
-#include "machines/web/machine.h"
-#include "platform/platform.h"
+#include <vendaris/machines/web/internal/painter.h>
+#include <vendaris/machines/web/internal/panel_printer.h>
+#include <vendaris/machines/web/machine.h>
+#include <vendaris/platform/platform.h>
 
 namespace vp::platform::web {
 

@@ -1,4 +1,4 @@
-#include "machines/web/machine.h"
+#include <vendaris/machines/web/machine.h>
 
 #include <exception>
 #include <new>

@@ -27,19 +27,19 @@
 #include <string_view>
 #include <vector>
 
-#include "machines/web/internal/emulated_clock.h"
-#include "machines/web/internal/key_map.h"
-#include "machines/web/internal/page_console.h"
-#include "machines/web/internal/page_display.h"
-#include "machines/web/internal/page_keyboard.h"
-#include "machines/web/internal/page_mouse.h"
-#include "machines/web/internal/page_speaker.h"
-#include "machines/web/page.h"
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "platform/printer.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/machines/web/internal/emulated_clock.h>
+#include <vendaris/machines/web/internal/key_map.h>
+#include <vendaris/machines/web/internal/page_console.h>
+#include <vendaris/machines/web/internal/page_display.h>
+#include <vendaris/machines/web/internal/page_keyboard.h>
+#include <vendaris/machines/web/internal/page_mouse.h>
+#include <vendaris/machines/web/internal/page_speaker.h>
+#include <vendaris/machines/web/page.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform::web {
 

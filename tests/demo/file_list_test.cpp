@@ -17,9 +17,9 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/platform/dos.h>
 #include "demo/program.h"
 #include "helpers.h"
-#include "platform/dos.h"
 
 namespace vp::demo::testing {
 namespace {

@@ -6,8 +6,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/cp866.h"
-#include "platform/keys.h"
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 #include "tests/support/demo_run.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,9 +1,9 @@
 // The command line of vpdemo, and the demonstration modes it sets in DEF.
 #include <gtest/gtest.h>
 
+#include <vendaris/machines/headless/headless.h>
 #include "demo/options.h"
 #include "helpers.h"
-#include "machines/headless/headless.h"
 
 namespace vp::demo {
 namespace {

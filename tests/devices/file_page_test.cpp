@@ -1,4 +1,4 @@
-#include "devices/file_page.h"
+#include <vendaris/devices/file_page.h>
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/headless.h"
-#include "platform/cp866.h"
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
 #include "tests/support/temp_folder.h"
 
 namespace vp {

@@ -1,4 +1,4 @@
-#include "devices/printer.h"
+#include <vendaris/devices/printer.h>
 
 #include <gtest/gtest.h>
 
@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp {
 namespace {

@@ -2,8 +2,8 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/platform/cp866.h>
 #include "drawing_fixture.h"
-#include "platform/cp866.h"
 
 namespace vp {
 namespace {

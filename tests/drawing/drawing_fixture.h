@@ -9,8 +9,8 @@
 #include <cstring>
 #include <vector>
 
-#include "drawing/drawing.h"
-#include "machines/headless/headless.h"
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp::testing_support {
 

@@ -1,6 +1,6 @@
 // The session as an asciicast v2 recording: what each frame sends, and the
 // screen a player shows at the end.
-#include "export/asciicast.h"
+#include <vendaris/export/asciicast.h>
 
 #include <gtest/gtest.h>
 
@@ -14,8 +14,8 @@
 #include <sstream>
 #include <vector>
 
-#include "host/internal/held_write.h"
-#include "machines/headless/headless.h"
+#include <vendaris/host/internal/held_write.h>
+#include <vendaris/machines/headless/headless.h>
 #include "tests/support/cast_replay.h"
 #include "tests/support/temp_folder.h"
 

@@ -1,5 +1,5 @@
 // The screen as text, ANSI and HTML, read from the video memory.
-#include "export/screen_export.h"
+#include <vendaris/export/screen_export.h>
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp::platform {
 namespace {
@@ -74,11 +74,11 @@ TEST_F(ScreenExport, AnsiSetsColoursOnlyWhereTheAttributeChanges) {
 TEST_F(ScreenExport, AnsiAndHtmlReadMonochromeAttributesAsTheMonochromeAdapter) {
   m.video().video_mode = 7;
   m.video().SetCursorPosition(0, 25, 0);  // hidden
-  Put(1, 1, 'r', 0x70, kMonoSegment);  // reverse
-  Put(2, 1, 'u', 0x01, kMonoSegment);  // underlined
-  Put(3, 1, 'b', 0x0F, kMonoSegment);  // bright
-  Put(4, 1, 'i', 0x00, kMonoSegment);  // invisible
-  Put(5, 1, 'c', 0x1E, kMonoSegment);  // a colour attribute: bright grey
+  Put(1, 1, 'r', 0x70, kMonoSegment);     // reverse
+  Put(2, 1, 'u', 0x01, kMonoSegment);     // underlined
+  Put(3, 1, 'b', 0x0F, kMonoSegment);     // bright
+  Put(4, 1, 'i', 0x00, kMonoSegment);     // invisible
+  Put(5, 1, 'c', 0x1E, kMonoSegment);     // a colour attribute: bright grey
   const std::string row = Lines(m.Ansi())[0];
   const std::string want =
       "\x1b[0;30;47mr\x1b[0;4;37;40mu\x1b[0;97;40mb\x1b[0;30;40mi\x1b[0;97;40mc\x1b[0;37;40m ";

@@ -1,9 +1,9 @@
 // The VGA glyphs, the ninth pixel column and the reading of attribute bytes.
-#include "export/vga_font.h"
+#include <vendaris/export/vga_font.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 namespace {

@@ -1,6 +1,6 @@
 // The DOS services on real temporary directories: directory search, current
 // directory, text files, byte files and the program exit.
-#include "platform/dos.h"
+#include <vendaris/platform/dos.h>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 #include "tests/support/temp_folder.h"
 
 namespace vp::platform {

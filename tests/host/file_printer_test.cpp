@@ -1,4 +1,4 @@
-#include "host/file_printer.h"
+#include <vendaris/host/file_printer.h>
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -21,7 +21,7 @@
 #include <thread>
 #include <vector>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 #include "tests/support/temp_folder.h"
 
 namespace vp::platform {

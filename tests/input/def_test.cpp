@@ -1,6 +1,6 @@
 // The keyboard front end live (no recording): keys from the headless
 // keyboard, mouse events from scripted driver states.
-#include "input/def.h"
+#include <vendaris/input/def.h>
 
 #include <gtest/gtest.h>
 
@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp {
 namespace {

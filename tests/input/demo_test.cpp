@@ -10,13 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "input/def.h"
-#include "input/line_editor.h"
-#include "input/pelkan.h"
-#include "machines/headless/headless.h"
-#include "platform/cp866.h"
+#include <vendaris/input/def.h>
+#include <vendaris/input/line_editor.h>
+#include <vendaris/input/pelkan.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/windows/vendaris.h>
 #include "tests/support/temp_folder.h"
-#include "windows/vendaris.h"
 
 namespace vp {
 namespace {

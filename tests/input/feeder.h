@@ -9,7 +9,7 @@
 #include <string_view>
 #include <vector>
 
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
 namespace vp::testing_support {
 

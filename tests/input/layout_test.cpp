@@ -1,11 +1,11 @@
-#include "input/layout.h"
+#include <vendaris/input/layout.h>
 
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp {
 namespace {

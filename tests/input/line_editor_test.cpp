@@ -1,13 +1,13 @@
-#include "input/line_editor.h"
+#include <vendaris/input/line_editor.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
 #include "feeder.h"
-#include "platform/cp866.h"
-#include "machines/headless/headless.h"
 
 namespace vp {
 namespace {

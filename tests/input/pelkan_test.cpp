@@ -1,14 +1,14 @@
-#include "input/pelkan.h"
+#include <vendaris/input/pelkan.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/windows/vendaris.h>
 #include "feeder.h"
-#include "platform/cp866.h"
-#include "machines/headless/headless.h"
-#include "windows/vendaris.h"
 
 namespace vp {
 namespace {

@@ -1,17 +1,17 @@
 // The session of the three packages, and the value-returning forms of the
 // menu selection and the line editor, driven the way a client test drives
 // them: text typed with the headless machine's typing helper.
-#include "input/session.h"
+#include <vendaris/input/session.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 
-#include "input/line_editor.h"
-#include "platform/cp866.h"
-#include "machines/headless/headless.h"
-#include "platform/keys.h"
-#include "platform/names.h"
+#include <vendaris/input/line_editor.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 
 namespace vp {
 namespace {

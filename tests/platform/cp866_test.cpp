@@ -1,6 +1,6 @@
 // The code page 866 table against the verified list in tests/data, and the
 // conversions built on it.
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 #include <gtest/gtest.h>
 

@@ -1,11 +1,11 @@
 // The screen unit on the headless machine: text window, cursor, text output
 // into the video memory, and the key read.
-#include "platform/screen_unit.h"
+#include <vendaris/platform/screen_unit.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 namespace {

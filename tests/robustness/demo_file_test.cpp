@@ -6,10 +6,10 @@
 
 #include <string>
 
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 #include "demo/options.h"
 #include "fixture.h"
-#include "platform/cp866.h"
-#include "platform/keys.h"
 #include "tests/support/demo_run.h"
 
 namespace vp::robustness {

@@ -12,10 +12,10 @@
 #include <random>
 #include <string>
 
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/dos.h>
 #include "demo/runtime_error.h"
 #include "fixture.h"
-#include "platform/cp866.h"
-#include "platform/dos.h"
 #include "tests/support/demo_run.h"
 
 namespace vp::robustness {

@@ -4,7 +4,7 @@
 
 #include <cstdlib>
 
-#include "platform/keys.h"
+#include <vendaris/platform/keys.h>
 #include "tests/support/demo_run.h"
 #include "tests/support/temp_folder.h"
 

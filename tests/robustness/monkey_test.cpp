@@ -27,10 +27,10 @@
 #include <string>
 #include <thread>
 
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/platform/keys.h>
 #include "demo/program.h"
 #include "fixture.h"
-#include "machines/headless/headless.h"
-#include "platform/keys.h"
 
 namespace vp::robustness {
 namespace {

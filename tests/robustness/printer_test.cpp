@@ -9,11 +9,11 @@
 #include <string>
 #include <thread>
 
-#include "devices/printer.h"
+#include <vendaris/devices/printer.h>
+#include <vendaris/host/file_printer.h>
+#include <vendaris/windows/vendaris.h>
 #include "fixture.h"
-#include "host/file_printer.h"
 #include "tests/support/demo_run.h"
-#include "windows/vendaris.h"
 
 namespace vp::robustness {
 namespace {

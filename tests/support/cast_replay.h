@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::testing_support {
 

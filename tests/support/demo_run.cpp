@@ -6,8 +6,8 @@
 #include <stdexcept>
 #include <vector>
 
-#include "platform/cp866.h"
-#include "platform/keys.h"
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 namespace vp::testing_support {
 

@@ -12,11 +12,11 @@
 #include <string>
 #include <string_view>
 
+#include <vendaris/export/screen_export.h>
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/machines/headless/typing.h>
+#include <vendaris/platform/printer.h>
 #include "demo/program.h"
-#include "export/screen_export.h"
-#include "machines/headless/headless.h"
-#include "machines/headless/typing.h"
-#include "platform/printer.h"
 
 namespace vp::testing_support {
 

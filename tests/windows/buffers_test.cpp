@@ -3,7 +3,7 @@
 // on an empty slot.
 #include <string>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 #include "windows_fixture.h"
 
 namespace vp {

@@ -9,8 +9,8 @@
 #include <string>
 #include <vector>
 
-#include "machines/headless/headless.h"
-#include "windows/vendaris.h"
+#include <vendaris/machines/headless/headless.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace vp::testing_support {
 

@@ -1,6 +1,6 @@
-#include "machines/terminal/internal/cell_style.h"
+#include <vendaris/machines/terminal/internal/cell_style.h>
 
-#include "machines/terminal/internal/colourless_style.h"
+#include <vendaris/machines/terminal/internal/colourless_style.h>
 
 namespace vp::platform::terminal {
 

@@ -4,7 +4,7 @@
 
 #include <cstdint>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::terminal {
 

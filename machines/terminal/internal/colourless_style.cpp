@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/colourless_style.h"
+#include <vendaris/machines/terminal/internal/colourless_style.h>
 
 namespace vp::platform::terminal {
 

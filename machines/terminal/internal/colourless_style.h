@@ -12,7 +12,7 @@
 
 #include <cstdint>
 
-#include "machines/terminal/internal/cell_style.h"
+#include <vendaris/machines/terminal/internal/cell_style.h>
 
 namespace vp::platform::terminal {
 

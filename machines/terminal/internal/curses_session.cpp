@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/curses_session.h"
+#include <vendaris/machines/terminal/internal/curses_session.h>
 
 #include <langinfo.h>
 #include <poll.h>
@@ -12,10 +12,10 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "machines/common/paste_decoder.h"
-#include "machines/terminal/internal/cell_style.h"
-#include "machines/terminal/internal/terminfo.h"
-#include "machines/terminal/internal/write_all.h"
+#include <vendaris/machines/common/paste_decoder.h>
+#include <vendaris/machines/terminal/internal/cell_style.h>
+#include <vendaris/machines/terminal/internal/terminfo.h>
+#include <vendaris/machines/terminal/internal/write_all.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -7,9 +7,9 @@
 
 #include <string>
 
-#include "machines/terminal/internal/glyph_set.h"
-#include "machines/terminal/internal/key_decoder.h"
-#include "machines/terminal/internal/session_signals.h"
+#include <vendaris/machines/terminal/internal/glyph_set.h>
+#include <vendaris/machines/terminal/internal/key_decoder.h>
+#include <vendaris/machines/terminal/internal/session_signals.h>
 
 struct screen;  // ncurses' SCREEN
 

@@ -1,11 +1,11 @@
-#include "machines/terminal/internal/device_adapters.h"
+#include <vendaris/machines/terminal/internal/device_adapters.h>
 
 #include <algorithm>
 #include <chrono>
 #include <stdexcept>
 #include <thread>
 
-#include "machines/terminal/internal/machine.h"
+#include <vendaris/machines/terminal/internal/machine.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

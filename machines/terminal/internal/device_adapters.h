@@ -9,15 +9,15 @@
 
 #include <cstdint>
 
-#include "machines/common/pacing.h"
-#include "machines/terminal/internal/frame_clock.h"
-#include "machines/terminal/internal/monotonic_clock.h"
-#include "machines/terminal/internal/nap_length.h"
-#include "machines/terminal/terminal.h"
-#include "platform/console.h"
-#include "platform/mouse.h"
-#include "platform/printer.h"
-#include "platform/video.h"
+#include <vendaris/machines/common/pacing.h>
+#include <vendaris/machines/terminal/internal/frame_clock.h>
+#include <vendaris/machines/terminal/internal/monotonic_clock.h>
+#include <vendaris/machines/terminal/internal/nap_length.h>
+#include <vendaris/machines/terminal/terminal.h>
+#include <vendaris/platform/console.h>
+#include <vendaris/platform/mouse.h>
+#include <vendaris/platform/printer.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/glyph_set.h"
+#include <vendaris/machines/terminal/internal/glyph_set.h>
 
 #include <wchar.h>
 
@@ -6,7 +6,7 @@
 #include <cwchar>
 #include <string>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::terminal {
 

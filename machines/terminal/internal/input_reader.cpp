@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/input_reader.h"
+#include <vendaris/machines/terminal/internal/input_reader.h>
 
 #include <poll.h>
 #include <signal.h>
@@ -10,10 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "machines/terminal/internal/key_decoder.h"
-#include "machines/terminal/internal/monotonic_clock.h"
-#include "machines/terminal/internal/nap_length.h"
-#include "machines/terminal/internal/write_all.h"
+#include <vendaris/machines/terminal/internal/key_decoder.h>
+#include <vendaris/machines/terminal/internal/monotonic_clock.h>
+#include <vendaris/machines/terminal/internal/nap_length.h>
+#include <vendaris/machines/terminal/internal/write_all.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -37,7 +37,8 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     if (typed.empty()) return;
     const std::vector<DecodedKey> got = DecodeBurst(typed);
     typed.clear();
-    const bool burst = polling && machines::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
+    const bool burst =
+        polling && machines::BurstPacer::IsBurst(got.size(), since_last_look_us, waited);
     for (const DecodedKey& d : got) {
       if (d.suspend) {
         hooks_.suspend();

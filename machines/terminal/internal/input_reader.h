@@ -9,11 +9,11 @@
 #include <cstdint>
 #include <functional>
 
-#include "machines/common/burst_pacer.h"
-#include "machines/common/paste_decoder.h"
-#include "machines/terminal/internal/curses_session.h"
-#include "machines/terminal/internal/mouse_tracker.h"
-#include "machines/terminal/internal/session_signals.h"
+#include <vendaris/machines/common/burst_pacer.h>
+#include <vendaris/machines/common/paste_decoder.h>
+#include <vendaris/machines/terminal/internal/curses_session.h>
+#include <vendaris/machines/terminal/internal/mouse_tracker.h>
+#include <vendaris/machines/terminal/internal/session_signals.h>
 
 namespace vp::platform::terminal {
 

@@ -1,10 +1,10 @@
-#include "machines/terminal/internal/key_decoder.h"
+#include <vendaris/machines/terminal/internal/key_decoder.h>
 
 #include <array>
 #include <optional>
 #include <string_view>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 // Only the KEY_* constants are needed here.
 #define NCURSES_NOMACROS 1

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "platform/console.h"
+#include <vendaris/platform/console.h>
 
 namespace vp::platform::terminal {
 

@@ -1,10 +1,10 @@
-#include "machines/terminal/internal/machine.h"
+#include <vendaris/machines/terminal/internal/machine.h>
 
 #include <algorithm>
 #include <cerrno>
 
-#include "machines/terminal/internal/monotonic_clock.h"
-#include "machines/terminal/internal/nap_length.h"
+#include <vendaris/machines/terminal/internal/monotonic_clock.h>
+#include <vendaris/machines/terminal/internal/nap_length.h>
 
 namespace vp::platform {
 

@@ -12,19 +12,19 @@
 #include <functional>
 #include <string>
 
-#include "machines/common/pacing.h"
-#include "machines/terminal/internal/curses_session.h"
-#include "machines/terminal/internal/device_adapters.h"
-#include "machines/terminal/internal/glyph_set.h"
-#include "machines/terminal/internal/input_reader.h"
-#include "machines/terminal/internal/owed_wait.h"
-#include "machines/terminal/internal/presenter.h"
-#include "machines/terminal/internal/session_signals.h"
-#include "machines/terminal/terminal.h"
-#include "platform/dos.h"
-#include "platform/platform.h"
-#include "platform/screen_unit.h"
-#include "platform/video.h"
+#include <vendaris/machines/common/pacing.h>
+#include <vendaris/machines/terminal/internal/curses_session.h>
+#include <vendaris/machines/terminal/internal/device_adapters.h>
+#include <vendaris/machines/terminal/internal/glyph_set.h>
+#include <vendaris/machines/terminal/internal/input_reader.h>
+#include <vendaris/machines/terminal/internal/owed_wait.h>
+#include <vendaris/machines/terminal/internal/presenter.h>
+#include <vendaris/machines/terminal/internal/session_signals.h>
+#include <vendaris/machines/terminal/terminal.h>
+#include <vendaris/platform/dos.h>
+#include <vendaris/platform/platform.h>
+#include <vendaris/platform/screen_unit.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform {
 

@@ -9,8 +9,8 @@
 #include <cstdint>
 #include <vector>
 
-#include "machines/common/click_rule.h"
-#include "platform/mouse.h"
+#include <vendaris/machines/common/click_rule.h>
+#include <vendaris/platform/mouse.h>
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/presenter.h"
+#include <vendaris/machines/terminal/internal/presenter.h>
 
 #include <sys/ioctl.h>
 #include <unistd.h>
@@ -6,7 +6,7 @@
 #include <algorithm>
 #include <string>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1

@@ -8,9 +8,9 @@
 #include <array>
 #include <cstdint>
 
-#include "machines/terminal/internal/cell_style.h"
-#include "machines/terminal/internal/glyph_set.h"
-#include "platform/video.h"
+#include <vendaris/machines/terminal/internal/cell_style.h>
+#include <vendaris/machines/terminal/internal/glyph_set.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/session_signals.h"
+#include <vendaris/machines/terminal/internal/session_signals.h>
 
 #include <fcntl.h>
 #include <signal.h>

@@ -10,9 +10,9 @@
 #include <string>
 #include <string_view>
 
-#include "machines/terminal/internal/glyph_set.h"
-#include "machines/terminal/internal/signal_list.h"
-#include "platform/screen_unit.h"
+#include <vendaris/machines/terminal/internal/glyph_set.h>
+#include <vendaris/machines/terminal/internal/signal_list.h>
+#include <vendaris/platform/screen_unit.h>
 
 namespace vp::platform::terminal {
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/terminfo.h"
+#include <vendaris/machines/terminal/internal/terminfo.h>
 
 #include <cstring>
 

@@ -1,8 +1,8 @@
-#include "machines/web/internal/emulated_clock.h"
+#include <vendaris/machines/web/internal/emulated_clock.h>
 
 #include <algorithm>
 
-#include "machines/web/page.h"
+#include <vendaris/machines/web/page.h>
 
 namespace vp::platform::web {
 

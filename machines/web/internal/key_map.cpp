@@ -1,10 +1,10 @@
-#include "machines/web/internal/key_map.h"
+#include <vendaris/machines/web/internal/key_map.h>
 
 #include <array>
 #include <cstdint>
 
-#include "platform/cp866.h"
-#include "platform/keys.h"
+#include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 namespace vp::platform::web {
 

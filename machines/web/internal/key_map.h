@@ -7,7 +7,7 @@
 #include <optional>
 #include <string_view>
 
-#include "platform/console.h"
+#include <vendaris/platform/console.h>
 
 namespace vp::platform::web {
 

@@ -1,4 +1,4 @@
-#include "machines/web/internal/page_console.h"
+#include <vendaris/machines/web/internal/page_console.h>
 
 namespace vp::platform::web {
 

@@ -7,11 +7,11 @@
 
 #include <cstdint>
 
-#include "machines/web/internal/emulated_clock.h"
-#include "machines/web/internal/page_display.h"
-#include "machines/web/internal/page_keyboard.h"
-#include "machines/web/internal/page_speaker.h"
-#include "platform/console.h"
+#include <vendaris/machines/web/internal/emulated_clock.h>
+#include <vendaris/machines/web/internal/page_display.h>
+#include <vendaris/machines/web/internal/page_keyboard.h>
+#include <vendaris/machines/web/internal/page_speaker.h>
+#include <vendaris/platform/console.h>
 
 namespace vp::platform::web {
 

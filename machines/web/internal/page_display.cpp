@@ -1,7 +1,7 @@
-#include "machines/web/internal/page_display.h"
+#include <vendaris/machines/web/internal/page_display.h>
 
-#include "machines/common/pacing.h"
-#include "machines/web/page.h"
+#include <vendaris/machines/common/pacing.h>
+#include <vendaris/machines/web/page.h>
 
 namespace vp::platform::web {
 

@@ -7,8 +7,8 @@
 
 #include <cstdint>
 
-#include "machines/web/internal/emulated_clock.h"
-#include "platform/video.h"
+#include <vendaris/machines/web/internal/emulated_clock.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform::web {
 

@@ -1,9 +1,9 @@
-#include "machines/web/internal/page_keyboard.h"
+#include <vendaris/machines/web/internal/page_keyboard.h>
 
 #include <algorithm>
 
-#include "machines/web/page.h"
-#include "platform/cp866.h"
+#include <vendaris/machines/web/page.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::web {
 

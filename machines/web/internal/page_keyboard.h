@@ -11,10 +11,10 @@
 #include <optional>
 #include <string_view>
 
-#include "machines/common/burst_pacer.h"
-#include "machines/common/paste_decoder.h"
-#include "machines/web/internal/key_map.h"
-#include "platform/console.h"
+#include <vendaris/machines/common/burst_pacer.h>
+#include <vendaris/machines/common/paste_decoder.h>
+#include <vendaris/machines/web/internal/key_map.h>
+#include <vendaris/platform/console.h>
 
 namespace vp::platform::web {
 

@@ -1,6 +1,6 @@
-#include "machines/web/internal/page_mouse.h"
+#include <vendaris/machines/web/internal/page_mouse.h>
 
-#include "machines/web/page.h"
+#include <vendaris/machines/web/page.h>
 
 namespace vp::platform::web {
 

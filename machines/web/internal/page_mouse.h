@@ -5,10 +5,10 @@
 
 #include <cstdint>
 
-#include "machines/common/click_rule.h"
-#include "machines/web/internal/emulated_clock.h"
-#include "machines/web/internal/page_keyboard.h"
-#include "platform/mouse.h"
+#include <vendaris/machines/common/click_rule.h>
+#include <vendaris/machines/web/internal/emulated_clock.h>
+#include <vendaris/machines/web/internal/page_keyboard.h>
+#include <vendaris/platform/mouse.h>
 
 namespace vp::platform::web {
 

@@ -1,7 +1,7 @@
-#include "machines/web/internal/page_speaker.h"
+#include <vendaris/machines/web/internal/page_speaker.h>
 
-#include "machines/web/internal/emulated_clock.h"
-#include "machines/web/page.h"
+#include <vendaris/machines/web/internal/emulated_clock.h>
+#include <vendaris/machines/web/page.h>
 
 namespace vp::platform::web {
 

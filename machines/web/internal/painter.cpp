@@ -1,4 +1,4 @@
-#include "machines/web/internal/painter.h"
+#include <vendaris/machines/web/internal/painter.h>
 
 #include <algorithm>
 #include <cstring>

@@ -11,8 +11,8 @@
 #include <span>
 #include <vector>
 
-#include "export/vga_font.h"
-#include "platform/video.h"
+#include <vendaris/export/vga_font.h>
+#include <vendaris/platform/video.h>
 
 namespace vp::platform::web {
 

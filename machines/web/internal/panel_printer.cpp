@@ -1,4 +1,4 @@
-#include "machines/web/internal/panel_printer.h"
+#include <vendaris/machines/web/internal/panel_printer.h>
 
 namespace vp::platform::web {
 

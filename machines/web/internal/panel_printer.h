@@ -6,8 +6,8 @@
 #include <cstdint>
 #include <string>
 
-#include "host/file_printer.h"
-#include "platform/printer.h"
+#include <vendaris/host/file_printer.h>
+#include <vendaris/platform/printer.h>
 
 namespace vp::platform::web {
 

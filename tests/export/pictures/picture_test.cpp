@@ -1,17 +1,17 @@
 // Screens drawn as pixels, and the PNG and GIF files decoded again. The files
 // are compared by their decoded pixels, never by their bytes (those depend on
 // the versions of zlib, libpng and giflib).
-#include "export/pictures/picture.h"
+#include <vendaris/export/pictures/picture.h>
 
 #include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
 
-#include "export/pictures/gif.h"
-#include "export/pictures/png.h"
-#include "export/vga_font.h"
-#include "machines/headless/headless.h"
+#include <vendaris/export/pictures/gif.h>
+#include <vendaris/export/pictures/png.h>
+#include <vendaris/export/vga_font.h>
+#include <vendaris/machines/headless/headless.h>
 #include "tests/support/temp_folder.h"
 
 namespace vp::pictures {

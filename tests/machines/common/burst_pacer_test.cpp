@@ -1,4 +1,4 @@
-#include "machines/common/burst_pacer.h"
+#include <vendaris/machines/common/burst_pacer.h>
 
 #include <gtest/gtest.h>
 

@@ -1,10 +1,10 @@
 // The headless machine: virtual clock and idle logic, keyboard, mouse and
 // printer scripts, speaker log, screen helpers, and the video adapter.
-#include "machines/headless/headless.h"
+#include <vendaris/machines/headless/headless.h>
 
 #include <gtest/gtest.h>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform {
 namespace {

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/cell_style.h"
+#include <vendaris/machines/terminal/internal/cell_style.h>
 
 #include <gtest/gtest.h>
 

@@ -13,8 +13,8 @@
 #include <thread>
 #include <vector>
 
-#include "machines/terminal/internal/cell_style.h"
-#include "platform/cp866.h"
+#include <vendaris/machines/terminal/internal/cell_style.h>
+#include <vendaris/platform/cp866.h>
 #include "tests/support/shell.h"
 #include "tests/support/temp_folder.h"
 #include "tests/support/tmux_pane.h"

@@ -1,11 +1,11 @@
-#include "machines/terminal/internal/glyph_set.h"
+#include <vendaris/machines/terminal/internal/glyph_set.h>
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <string_view>
 
-#include "platform/cp866.h"
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::terminal {
 namespace {

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/key_decoder.h"
+#include <vendaris/machines/terminal/internal/key_decoder.h>
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/mouse_tracker.h"
+#include <vendaris/machines/terminal/internal/mouse_tracker.h>
 
 #include <gtest/gtest.h>
 

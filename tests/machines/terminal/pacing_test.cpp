@@ -1,7 +1,7 @@
-#include "machines/common/pacing.h"
-#include "machines/terminal/internal/frame_clock.h"
-#include "machines/terminal/internal/nap_length.h"
-#include "machines/terminal/internal/owed_wait.h"
+#include <vendaris/machines/common/pacing.h>
+#include <vendaris/machines/terminal/internal/frame_clock.h>
+#include <vendaris/machines/terminal/internal/nap_length.h>
+#include <vendaris/machines/terminal/internal/owed_wait.h>
 
 #include <gtest/gtest.h>
 

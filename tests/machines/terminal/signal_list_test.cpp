@@ -1,4 +1,4 @@
-#include "machines/terminal/internal/signal_list.h"
+#include <vendaris/machines/terminal/internal/signal_list.h>
 
 #include <signal.h>
 #include <sys/resource.h>

@@ -1,6 +1,6 @@
 // The sgr0 trim: the character-set reset is cut once, from terminals whose
 // sgr0 begins with it, and nothing else of the capability changes.
-#include "machines/terminal/internal/terminfo.h"
+#include <vendaris/machines/terminal/internal/terminfo.h>
 
 #include <gtest/gtest.h>
 #include <unistd.h>

@@ -4,10 +4,10 @@
 #include <optional>
 #include <string>
 
-#include "machines/common/click_rule.h"
-#include "machines/web/internal/key_map.h"
-#include "machines/web/internal/panel_printer.h"
-#include "platform/cp866.h"
+#include <vendaris/machines/common/click_rule.h>
+#include <vendaris/machines/web/internal/key_map.h>
+#include <vendaris/machines/web/internal/panel_printer.h>
+#include <vendaris/platform/cp866.h>
 
 namespace vp::platform::web {
 namespace {

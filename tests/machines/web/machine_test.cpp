@@ -9,10 +9,10 @@
 #include <string>
 #include <vector>
 
+#include <vendaris/machines/web/internal/panel_printer.h>
+#include <vendaris/machines/web/machine.h>
+#include <vendaris/platform/cp866.h>
 #include "demo/program.h"
-#include "machines/web/internal/panel_printer.h"
-#include "machines/web/machine.h"
-#include "platform/cp866.h"
 
 namespace vp::platform::web {
 namespace {

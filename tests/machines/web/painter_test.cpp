@@ -5,7 +5,7 @@
 #include <array>
 #include <vector>
 
-#include "machines/web/internal/painter.h"
+#include <vendaris/machines/web/internal/painter.h>
 
 namespace vp::platform::web {
 namespace {

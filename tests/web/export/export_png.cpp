@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "export/pictures/picture.h"
-#include "export/pictures/png.h"
-#include "export/screen_export.h"
+#include <vendaris/export/pictures/picture.h>
+#include <vendaris/export/pictures/png.h>
+#include <vendaris/export/screen_export.h>
 
 int main(int argc, char** argv) {
   if (argc != 5) {

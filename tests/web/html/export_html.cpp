@@ -10,7 +10,7 @@
 #include <iterator>
 #include <vector>
 
-#include "export/screen_export.h"
+#include <vendaris/export/screen_export.h>
 
 int main(int argc, char** argv) {
   if (argc != 3) {

@@ -32,10 +32,10 @@
 #include <string>
 #include <string_view>
 
-#include "drawing/drawing.h"
-#include "platform/cp866.h"
-#include "machines/terminal/terminal.h"
-#include "windows/vendaris.h"
+#include <vendaris/drawing/drawing.h>
+#include <vendaris/machines/terminal/terminal.h>
+#include <vendaris/platform/cp866.h>
+#include <vendaris/windows/vendaris.h>
 
 namespace {
 
