@@ -115,7 +115,10 @@ TEST(SignalHandlers, InstallLeavesIgnoredEndingSignalsAloneAndRestorePutsAllBack
   stack_t stack_after{};
   ASSERT_EQ(sigaltstack(nullptr, &stack_after), 0);
   EXPECT_EQ(stack_after.ss_flags, stack_before.ss_flags);
-  EXPECT_EQ(stack_after.ss_sp, stack_before.ss_sp);
+  // A disabled stack has no address to compare (valgrind reports another).
+  if ((stack_before.ss_flags & SS_DISABLE) == 0) {
+    EXPECT_EQ(stack_after.ss_sp, stack_before.ss_sp);
+  }
   signal(SIGUSR1, SIG_DFL);
 }
 
