@@ -82,10 +82,9 @@ KeyVerdict MapBrowserKey(const BrowserKey& k) {
 
   if (const int f = FunctionKeyNumber(k.key); f != 0) {
     if (f > 10) return Leave();
-    const auto n = static_cast<uint8_t>(f - 1);
-    if (k.ctrl) return TakeSpecial(static_cast<uint8_t>(94 + n));
-    if (k.shift) return TakeSpecial(static_cast<uint8_t>(keys::kShiftF1 + n));
-    return TakeSpecial(static_cast<uint8_t>(keys::kF1 + n));
+    if (k.ctrl) return TakeSpecial(static_cast<uint8_t>(94 + f - 1));
+    if (k.shift) return TakeSpecial(keys::ShiftF(f));
+    return TakeSpecial(keys::F(f));
   }
   for (const SpecialKey& s : kSpecialKeys) {
     if (k.key != s.name) continue;
