@@ -76,8 +76,7 @@ std::string ScreenHtml(const VideoSnapshot& screen);
 
 // The same screen as a whole HTML page (doctype, UTF-8, the title given), to
 // be written to a file and opened in a browser.
-std::string ScreenHtmlPage(const VideoSnapshot& screen,
-                           std::string_view title = "80x25 PC screen");
+std::string ScreenHtmlPage(const VideoSnapshot& screen, std::string_view title = "80x25 PC screen");
 
 // The first cell (col, row, 1-based, row order) where two screens differ in
 // character or attribute; nullopt when they are the same.

@@ -73,12 +73,14 @@ inline constexpr uint8_t kPlayback = 2;  // the answers read back from the demo 
 
 // The characters the line editor lets into its field (EditorSettings::input_mode).
 namespace input_mode {
-inline constexpr uint8_t kAny = 0;            // every character
-inline constexpr uint8_t kDigits = 1;         // 0-9
-inline constexpr uint8_t kNumber = 2;         // digits and + - . E e
-inline constexpr uint8_t kSignedDigits = 3;   // digits and + -
-inline constexpr uint8_t kCyrillicUpper = 4;  // Latin keys as capital Cyrillic letters (ToCyrillicUpper)
-inline constexpr uint8_t kCyrillic = 5;       // the same keeping case, digits let through (ToCyrillic)
+inline constexpr uint8_t kAny = 0;           // every character
+inline constexpr uint8_t kDigits = 1;        // 0-9
+inline constexpr uint8_t kNumber = 2;        // digits and + - . E e
+inline constexpr uint8_t kSignedDigits = 3;  // digits and + -
+// Latin keys as capital Cyrillic letters of the Russian layout (ToCyrillicUpper).
+inline constexpr uint8_t kCyrillicUpper = 4;
+// The same keeping case, digits let through (ToCyrillic).
+inline constexpr uint8_t kCyrillic = 5;
 // No character at all (and so every mode above 5): the field's text can
 // only be moved through, deleted from and ended.
 inline constexpr uint8_t kNoCharacters = 6;

@@ -33,7 +33,7 @@ struct Taken {};
 // One scripted run: each step is typed when the program waits with nothing
 // left to read; when it waits after the last step, the screen is the picture.
 platform::VideoSnapshot Take(const std::vector<std::vector<Key>>& steps,
-                              const std::vector<uint8_t>& printer_statuses = {}) {
+                             const std::vector<uint8_t>& printer_statuses = {}) {
   HeadlessMachine m;
   m.PrinterStatuses(printer_statuses);
   DemoProgram program(m.platform());

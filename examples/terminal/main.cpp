@@ -16,7 +16,7 @@ namespace colour = vp::colour;
 
 int main() {
   enum Item : int16_t { kDone = 1, kAgain, kQuit };
-  std::string name;                       // CP866, as the packages keep text
+  std::string name;  // CP866, as the packages keep text
   // Ctrl-C ends the program (exit status 130) instead of arriving as a key;
   // no printer attached.
   vp::platform::TerminalMachine machine({.ctrl_c_ends = true});

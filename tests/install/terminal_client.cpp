@@ -2,8 +2,9 @@
 // would, in a tmux pane of 80x25: types a name, confirms it in the menu, and
 // checks that the program ended with status 0, gave the terminal back and
 // printed the name; then runs it again and ends it with Ctrl-C, which must
-// end it as SIGINT does (status 130, the terminal given back). Run by client.cmake with the example's path; exit status
-// 0 when all is as expected, 1 (with the reason) when not.
+// end it as SIGINT does (status 130, the terminal given back). Run by
+// client.cmake with the example's path; exit status 0 when all is as
+// expected, 1 (with the reason) when not.
 //   vp_install_terminal PROGRAM
 #include <chrono>
 #include <iostream>
@@ -30,10 +31,11 @@ int main(int argc, char** argv) {
     std::cerr << "usage: vp_install_terminal PROGRAM\n";
     return 2;
   }
-  const std::string start = "export TERM=tmux-256color LANG=C.UTF-8\n"
-                            "unset LC_ALL LC_CTYPE NO_COLOR\n"
-                            "timeout --foreground 60 " +
-                            ShellQuote(argv[1]) + "\n";
+  const std::string start =
+      "export TERM=tmux-256color LANG=C.UTF-8\n"
+      "unset LC_ALL LC_CTYPE NO_COLOR\n"
+      "timeout --foreground 60 " +
+      ShellQuote(argv[1]) + "\n";
   TmuxPane pane;
   if (!pane.Start(start + pane.KeepOpen())) {
     std::cerr << "terminal client: tmux did not start\n";

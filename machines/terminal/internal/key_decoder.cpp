@@ -236,7 +236,7 @@ std::optional<uint8_t> AltCode(uint32_t cp) {
 
 std::vector<DecodedKey> DecodeChar(uint32_t cp) {
   if (cp == 26) return {DecodedKey{{}, true}};
-  if (cp == 0) return {Special(3)};  // Ctrl-@ (Ctrl-Space)
+  if (cp == 0) return {Special(3)};                 // Ctrl-@ (Ctrl-Space)
   if (cp == 127) return {Plain(keys::kBackspace)};  // most terminals send DEL for Backspace
   if (cp < 128) return {Plain(static_cast<uint8_t>(cp))};
   // Letters and signs of code page 866; never one of its control-code glyphs
