@@ -55,7 +55,7 @@ void DemoProgram::LinesCommand() {
                   [&st](uint8_t v) { return v >= 1 && v <= 25 && v >= st.y1; }))
       break;
     if (!AskUntil(st, "Введите x"_cp, st.x, [](uint8_t v) { return v >= 1 && v <= 80; })) break;
-    DrawVerticalLine(w_, st.x, st.y1, st.y2, 0, output::kBoth, st.style);
+    DrawVerticalLine(w_, st.x, st.y1, st.y2, line::kForward, output::kBoth, st.style);
 
     // One character straight from the keyboard: a special key leaves its
     // extended code for the style menu that follows.
@@ -67,7 +67,7 @@ void DemoProgram::LinesCommand() {
     if (!AskUntil(st, "Введите x2"_cp, st.x2, [&st](uint8_t v) { return v >= st.x1 && v <= 80; }))
       break;
     if (!AskUntil(st, "Введите y"_cp, st.y, [](uint8_t v) { return v >= 1 && v <= 25; })) break;
-    DrawHorizontalLine(w_, st.y, st.x1, st.x2, 0, output::kBoth, st.style);
+    DrawHorizontalLine(w_, st.y, st.x1, st.x2, line::kForward, output::kBoth, st.style);
   }
   ImplodeWindow(w_, frame::kDouble);
 }

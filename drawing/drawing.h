@@ -32,8 +32,13 @@ void ExplodeWindow(Vendaris& w, FrameStyle style);
 void ImplodeWindow(Vendaris& w, FrameStyle style);
 
 // Lines of 179/186 (vertical) or 196/205 (horizontal) that join the lines
-// already in the content buffer. direction 0 draws from the first to the last
-// cell, 1 backwards.
+// already in the content buffer. direction line::kForward (0) draws from the
+// first to the last cell, line::kBackward (1) from the last to the first; any
+// other value draws nothing.
+namespace line {
+inline constexpr uint8_t kForward = 0;
+inline constexpr uint8_t kBackward = 1;
+}  // namespace line
 void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t direction,
                       OutputMode mode, uint8_t ch);
 void DrawHorizontalLine(Vendaris& w, uint8_t y, uint8_t x1, uint8_t x2, uint8_t direction,

@@ -166,9 +166,9 @@ class LineCell {
 void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t direction,
                       OutputMode mode, uint8_t ch) {
   if (y1 > y2) return;
-  if (direction == 0) {
+  if (direction == line::kForward) {
     for (int r = y1; r <= y2; ++r) LineCell(w, x, r, kDown, mode).Draw(ch, r == y1 || r == y2);
-  } else if (direction == 1) {
+  } else if (direction == line::kBackward) {
     for (int r = y2; r >= y1; --r) LineCell(w, x, r, kUp, mode).Draw(ch, r == y1 || r == y2);
   }
 }
@@ -176,10 +176,10 @@ void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t di
 void DrawHorizontalLine(Vendaris& w, uint8_t y, uint8_t x1, uint8_t x2, uint8_t direction,
                         OutputMode mode, uint8_t ch) {
   if (x1 > x2) return;
-  if (direction == 0) {
+  if (direction == line::kForward) {
     for (int c = x1; c <= x2; ++c)
       LineCell(w, c, y, kRightwards, mode).Draw(ch, c == x1 || c == x2);
-  } else if (direction == 1) {
+  } else if (direction == line::kBackward) {
     for (int c = x2; c >= x1; --c) LineCell(w, c, y, kLeftwards, mode).Draw(ch, c == x1 || c == x2);
   }
 }

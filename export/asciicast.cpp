@@ -21,7 +21,7 @@ std::string HexColour(uint32_t rgb) {
   return buf;
 }
 
-bool SameCell(const ScreenSnapshot& a, const ScreenSnapshot& b, int col, int row) {
+bool SameCell(const VideoSnapshot& a, const VideoSnapshot& b, int col, int row) {
   return a.Char(col, row) == b.Char(col, row) && a.Attr(col, row) == b.Attr(col, row) &&
          a.mono == b.mono;
 }
@@ -46,7 +46,7 @@ std::string AsciicastWriter::Theme() {
          HexColour(kVgaPalette[blank.paper]) + "\", \"palette\": \"" + palette + "\"}";
 }
 
-std::string AsciicastWriter::Stream(const ScreenSnapshot* before, const ScreenSnapshot& screen) {
+std::string AsciicastWriter::Stream(const VideoSnapshot* before, const VideoSnapshot& screen) {
   std::string out;
   if (!before) out += "\x1b[0m\x1b[?25l\x1b[2J";
   std::optional<CellLook> pen;
@@ -90,7 +90,7 @@ std::string AsciicastWriter::JsonString(std::string_view text) {
   return out + "\"";
 }
 
-void AsciicastWriter::Frame(const ScreenSnapshot& screen, int64_t now_us) {
+void AsciicastWriter::Frame(const VideoSnapshot& screen, int64_t now_us) {
   if (finished_ || stopped_at_us_) return;
   if (!last_) first_us_ = now_us;
   const std::string stream = Stream(last_ ? &*last_ : nullptr, screen);

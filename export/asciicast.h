@@ -26,7 +26,7 @@ class AsciicastWriter {
   // A presented frame at `now_us` of any monotonic clock: an output event
   // with only what changed since the frame before (the first frame clears
   // the screen and draws it all), its time counted from the first frame.
-  void Frame(const ScreenSnapshot& screen, int64_t now_us);
+  void Frame(const VideoSnapshot& screen, int64_t now_us);
 
   // The last event, at the time of the last frame: resets the attributes and
   // shows the cursor, so that the terminal a player drew on is left as a
@@ -39,7 +39,7 @@ class AsciicastWriter {
 
   // The terminal stream of one frame after `before` (nullptr: a whole
   // screen), for tests and for anyone replaying snapshots.
-  static std::string Stream(const ScreenSnapshot* before, const ScreenSnapshot& screen);
+  static std::string Stream(const VideoSnapshot* before, const VideoSnapshot& screen);
 
   // A string as a JSON string literal, quotes included.
   static std::string JsonString(std::string_view text);
@@ -54,7 +54,7 @@ class AsciicastWriter {
   void WriteLine(const std::string& line, int64_t us);
 
   std::ostream& out_;
-  std::optional<ScreenSnapshot> last_;
+  std::optional<VideoSnapshot> last_;
   int64_t first_us_ = 0;
   int64_t last_us_ = 0;  // of the last frame, counted from the first
   bool finished_ = false;

@@ -8,8 +8,8 @@
 
 namespace vp::platform {
 
-ScreenSnapshot Snapshot(const VideoAdapter& video) {
-  ScreenSnapshot s;
+VideoSnapshot Snapshot(const VideoAdapter& video) {
+  VideoSnapshot s;
   const uint8_t* memory = video.Active();
   for (std::size_t i = 0; i < s.cells.size(); ++i) s.cells[i] = memory[i];
   s.mono = video.video_mode == 7;
@@ -19,7 +19,7 @@ ScreenSnapshot Snapshot(const VideoAdapter& video) {
   return s;
 }
 
-std::string ScreenText(const ScreenSnapshot& screen) {
+std::string ScreenText(const VideoSnapshot& screen) {
   std::string out;
   for (int row = 1; row <= kScreenRows; ++row) {
     if (row > 1) out.push_back('\n');
@@ -73,7 +73,7 @@ std::string SpanStyle(const CellLook& look) {
 
 }  // namespace
 
-std::string ScreenAnsi(const ScreenSnapshot& screen) {
+std::string ScreenAnsi(const VideoSnapshot& screen) {
   std::string out;
   for (int row = 1; row <= kScreenRows; ++row) {
     std::optional<CellLook> current;
@@ -119,7 +119,7 @@ std::string CursorStyle(const CellLook& look) {
 }
 
 // The <pre> of the screen; the CSS inside it when `with_css`.
-std::string ScreenPre(const ScreenSnapshot& screen, bool with_css) {
+std::string ScreenPre(const VideoSnapshot& screen, bool with_css) {
   std::string out = "<pre class=\"vp-screen\" style=\"" + std::string(kPreStyle) + "\">";
   if (with_css) out += "<style>" + ScreenCss() + "</style>";
   const bool cursor = screen.cursor_visible && screen.cursor_col >= 0 &&
@@ -153,9 +153,9 @@ std::string ScreenPre(const ScreenSnapshot& screen, bool with_css) {
 
 }  // namespace
 
-std::string ScreenHtml(const ScreenSnapshot& screen) { return ScreenPre(screen, true); }
+std::string ScreenHtml(const VideoSnapshot& screen) { return ScreenPre(screen, true); }
 
-std::string ScreenHtmlPage(const ScreenSnapshot& screen, std::string_view title) {
+std::string ScreenHtmlPage(const VideoSnapshot& screen, std::string_view title) {
   std::string out = "<!DOCTYPE html>\n<html>\n<head>\n<meta charset=\"utf-8\">\n<title>";
   for (const char c : title) {
     if (c == '&' || c == '<' || c == '>')
@@ -168,7 +168,7 @@ std::string ScreenHtmlPage(const ScreenSnapshot& screen, std::string_view title)
   return out;
 }
 
-std::optional<CellPosition> FirstDifference(const ScreenSnapshot& a, const ScreenSnapshot& b) {
+std::optional<CellPosition> FirstDifference(const VideoSnapshot& a, const VideoSnapshot& b) {
   for (int row = 1; row <= kScreenRows; ++row)
     for (int col = 1; col <= kScreenColumns; ++col)
       if (a.Char(col, row) != b.Char(col, row) || a.Attr(col, row) != b.Attr(col, row))
@@ -178,7 +178,7 @@ std::optional<CellPosition> FirstDifference(const ScreenSnapshot& a, const Scree
 
 namespace {
 
-std::string CellText(const ScreenSnapshot& s, CellPosition at) {
+std::string CellText(const VideoSnapshot& s, CellPosition at) {
   char buf[32];
   std::snprintf(buf, sizeof buf, "%02Xh/%02Xh ", s.Char(at.col, at.row), s.Attr(at.col, at.row));
   std::string out = buf;
@@ -188,7 +188,7 @@ std::string CellText(const ScreenSnapshot& s, CellPosition at) {
 
 }  // namespace
 
-std::string DescribeDifference(const ScreenSnapshot& want, const ScreenSnapshot& got) {
+std::string DescribeDifference(const VideoSnapshot& want, const VideoSnapshot& got) {
   const auto at = FirstDifference(want, got);
   if (!at) return {};
   return "screens differ first at column " + std::to_string(at->col) + " row " +
@@ -196,7 +196,7 @@ std::string DescribeDifference(const ScreenSnapshot& want, const ScreenSnapshot&
          "\nwant:\n" + ScreenAnsi(want) + "got:\n" + ScreenAnsi(got);
 }
 
-void PrintTo(const ScreenSnapshot& screen, std::ostream* out) {
+void PrintTo(const VideoSnapshot& screen, std::ostream* out) {
   *out << (screen.mono ? "monochrome screen" : "colour screen");
   if (screen.cursor_visible)
     *out << ", cursor at column " << screen.cursor_col + 1 << " row " << screen.cursor_row + 1;

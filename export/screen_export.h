@@ -18,7 +18,7 @@ namespace vp::platform {
 
 // The shown screen at one moment: character and attribute of each cell, in
 // video memory order, and whether it is the monochrome screen (mode 7).
-struct ScreenSnapshot {
+struct VideoSnapshot {
   std::array<uint8_t, kScreenBytes> cells{};
   bool mono = false;
   // The hardware cursor, counted from 0; seen only while visible.
@@ -29,7 +29,7 @@ struct ScreenSnapshot {
   // Cell of the screen, col 1..80, row 1..25.
   uint8_t Char(int col, int row) const { return cells[Index(col, row)]; }
   uint8_t Attr(int col, int row) const { return cells[Index(col, row) + 1]; }
-  friend bool operator==(const ScreenSnapshot&, const ScreenSnapshot&) = default;
+  friend bool operator==(const VideoSnapshot&, const VideoSnapshot&) = default;
 
  private:
   static std::size_t Index(int col, int row) {
@@ -38,10 +38,10 @@ struct ScreenSnapshot {
 };
 
 // The screen the adapter shows now.
-ScreenSnapshot Snapshot(const VideoAdapter& video);
+VideoSnapshot Snapshot(const VideoAdapter& video);
 
 // All 25 rows as UTF-8 glyphs, joined by '\n' (00h shows as a blank).
-std::string ScreenText(const ScreenSnapshot& screen);
+std::string ScreenText(const VideoSnapshot& screen);
 
 // The screen for a terminal: one line per row, each ending in '\n'. A row
 // starts with its first cell's full SGR and sets colours again only where the
@@ -49,7 +49,7 @@ std::string ScreenText(const ScreenSnapshot& screen);
 // attributes are shown as the monochrome adapter reads them (grey, bright,
 // underline, reverse, invisible). Each row ends with a reset, so nothing
 // leaks into the terminal.
-std::string ScreenAnsi(const ScreenSnapshot& screen);
+std::string ScreenAnsi(const VideoSnapshot& screen);
 
 // The ANSI colour number (0-15: black, red, green, yellow, blue, magenta,
 // cyan, white, then the bright ones) of a PC colour (0-15: black, blue,
@@ -72,12 +72,11 @@ std::string AnsiSgr(const CellLook& look);
 // another; in the first font of its list, DejaVu Sans Mono, the box drawing
 // characters join across rows and columns. The page's font size sets the
 // screen's size.
-std::string ScreenHtml(const ScreenSnapshot& screen);
+std::string ScreenHtml(const VideoSnapshot& screen);
 
 // The same screen as a whole HTML page (doctype, UTF-8, the title given), to
 // be written to a file and opened in a browser.
-std::string ScreenHtmlPage(const ScreenSnapshot& screen,
-                           std::string_view title = "80x25 PC screen");
+std::string ScreenHtmlPage(const VideoSnapshot& screen, std::string_view title = "80x25 PC screen");
 
 // The first cell (col, row, 1-based, row order) where two screens differ in
 // character or attribute; nullopt when they are the same.
@@ -86,14 +85,14 @@ struct CellPosition {
   int row = 0;
   friend bool operator==(const CellPosition&, const CellPosition&) = default;
 };
-std::optional<CellPosition> FirstDifference(const ScreenSnapshot& a, const ScreenSnapshot& b);
+std::optional<CellPosition> FirstDifference(const VideoSnapshot& a, const VideoSnapshot& b);
 
 // For a failing comparison: where two screens first differ, and both screens
 // in colour (ANSI); empty when they are the same.
-std::string DescribeDifference(const ScreenSnapshot& want, const ScreenSnapshot& got);
+std::string DescribeDifference(const VideoSnapshot& want, const VideoSnapshot& got);
 
 // Prints the screen in colour (ANSI); GoogleTest uses it when a comparison of
 // two snapshots fails.
-void PrintTo(const ScreenSnapshot& screen, std::ostream* out);
+void PrintTo(const VideoSnapshot& screen, std::ostream* out);
 
 }  // namespace vp::platform

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 namespace vp {
 
@@ -15,7 +16,6 @@ namespace {
 constexpr uint16_t kRestX = 319, kRestY = 99;
 constexpr uint16_t kLeftEdge = 300, kRightEdge = 340, kTopEdge = 90, kBottomEdge = 110;
 
-constexpr uint8_t kCtrlC = 3;
 constexpr size_t kMaxText = 79;
 
 std::string Cut79(std::string_view text) {
@@ -173,7 +173,7 @@ uint8_t Def::PlaybackReadKey() {
     const uint8_t ch = pc_.crt.ReadKey();
     if (ch == 0) {
       if (pc_.crt.KeyPressed()) pc_.crt.ReadKey();
-    } else if (ch == kCtrlC) {
+    } else if (ch == keys::kCtrlC) {
       Interrupted();
     }
   }

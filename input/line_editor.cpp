@@ -3,17 +3,22 @@
 #include <algorithm>
 
 #include <vendaris/input/layout.h>
+#include <vendaris/platform/keys.h>
+#include <vendaris/platform/names.h>
 
 namespace vp {
 namespace {
 
-constexpr uint8_t kEnter = 13, kCtrlEnter = 10, kEsc = 27;
-constexpr uint8_t kToggleInsert = 1;  // Ctrl-A, Ins
-constexpr uint8_t kBackspace = 8;     // Ctrl-H
-constexpr uint8_t kDelete = 7;        // Ctrl-G, Del
-constexpr uint8_t kRight = 4;         // Ctrl-D, →
-constexpr uint8_t kLeft = 19;         // Ctrl-S, ←
-constexpr uint8_t kToLength = 6;      // Ctrl-F
+using keys::kBackspace;  // Ctrl-H
+using keys::kCtrlEnter;
+using keys::kEnter;
+using keys::kEsc;
+// The editing keys, as the Ctrl letters the special keys are turned into.
+constexpr uint8_t kToggleInsert = keys::kCtrlA;  // Ctrl-A, Ins
+constexpr uint8_t kDelete = keys::kCtrlG;        // Ctrl-G, Del
+constexpr uint8_t kRight = keys::kCtrlD;         // Ctrl-D, →
+constexpr uint8_t kLeft = keys::kCtrlS;          // Ctrl-S, ←
+constexpr uint8_t kToLength = keys::kCtrlF;      // Ctrl-F
 
 bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 
@@ -21,21 +26,21 @@ bool IsDigit(uint8_t c) { return c >= '0' && c <= '9'; }
 bool Accept(uint8_t input_mode, uint8_t key, uint8_t& ch) {
   ch = key;
   switch (input_mode) {
-    case 0:
+    case input_mode::kAny:
       return true;
-    case 1:
+    case input_mode::kDigits:
       return IsDigit(key);
-    case 2:
+    case input_mode::kNumber:
       return IsDigit(key) || key == '+' || key == '-' || key == '.' || key == 'E' || key == 'e';
-    case 3:
+    case input_mode::kSignedDigits:
       return IsDigit(key) || key == '+' || key == '-';
-    case 4:
+    case input_mode::kCyrillicUpper:
       ch = ToCyrillicUpper(key);
       return ch != 0;
-    case 5:
+    case input_mode::kCyrillic:
       ch = ToCyrillic(key);
       return ch != 0;
-    default:
+    default:  // input_mode::kNoCharacters and above
       return false;
   }
 }
@@ -88,16 +93,16 @@ void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, 
     if (def.KeyPressedEx()) {
       const uint8_t ext = def.ReadKeyEx();
       switch (ext) {
-        case 75:
+        case keys::kLeft:
           key = kLeft;
           break;
-        case 77:
+        case keys::kRight:
           key = kRight;
           break;
-        case 83:
+        case keys::kDel:
           key = kDelete;
           break;
-        case 82:
+        case keys::kIns:
           key = kToggleInsert;
           break;
         default:
@@ -140,7 +145,7 @@ void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, 
         if (pos != 1) {
           --pos;  // from 0 this wraps, and the next pass brings it back
         } else {
-          key = 75;
+          key = keys::kLeft;  // the extended code of ←
           finish();
           return;
         }

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 namespace vp {
 
@@ -74,7 +75,7 @@ void Pelkan::MenuSelect(int16_t& index, uint8_t& key) {
   if (menu == nullptr || menu->empty()) {
     // Nothing to choose from: end at once as if ESC had been pressed.
     index = 0;
-    key = 27;
+    key = keys::kEsc;
     return;
   }
   const int16_t count = MenuItemCount();
@@ -83,8 +84,8 @@ void Pelkan::MenuSelect(int16_t& index, uint8_t& key) {
 
   // Every orientation but 0 is a column, as AddMenuItem lays it out.
   const bool vertical = menu->front().orientation != 0;
-  const uint8_t back_key = vertical ? 72 : 75;  // ↑ or ←
-  const uint8_t next_key = vertical ? 80 : 77;  // ↓ or →
+  const uint8_t back_key = vertical ? keys::kUp : keys::kLeft;
+  const uint8_t next_key = vertical ? keys::kDown : keys::kRight;
 
   do {
     const MenuItem& item = (*menu)[static_cast<size_t>(index - 1)];

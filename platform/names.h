@@ -1,13 +1,14 @@
 // Names for the numbers that the packages take as bytes: output modes, frame
-// styles, colours, menu orientation, the current slot and DEF's
-// demonstration modes. They are plain constants of the parameters' own types,
+// styles, colours, menu orientation, the current slot, DEF's demonstration
+// modes and the line editor's input modes. They are plain constants of the parameters' own types,
 // so every operation keeps its byte parameters and the numbers still work:
 //
 //   DrawFrame(w, 1, 1, 26, 5, output::kBuffer, frame::kDouble);
 //   w.OpenWindow(5, 3, 30, 7, colour::kBlue, colour::kYellow);
 //   w.SetInk(colour::kYellow | colour::kBlink);
 //
-// The key codes are in <vendaris/platform/keys.h>.
+// The key codes are in <vendaris/platform/keys.h>, the lines' directions in
+// <vendaris/drawing/drawing.h>.
 #pragma once
 
 #include <cstdint>
@@ -69,5 +70,20 @@ inline constexpr uint8_t kLive = 0;      // keys from the keyboard and the mouse
 inline constexpr uint8_t kRecord = 1;    // live, and every answer written to the demo file
 inline constexpr uint8_t kPlayback = 2;  // the answers read back from the demo file
 }  // namespace demo_mode
+
+// The characters the line editor lets into its field (EditorSettings::input_mode).
+namespace input_mode {
+inline constexpr uint8_t kAny = 0;           // every character
+inline constexpr uint8_t kDigits = 1;        // 0-9
+inline constexpr uint8_t kNumber = 2;        // digits and + - . E e
+inline constexpr uint8_t kSignedDigits = 3;  // digits and + -
+// Latin keys as capital Cyrillic letters of the Russian layout (ToCyrillicUpper).
+inline constexpr uint8_t kCyrillicUpper = 4;
+// The same keeping case, digits let through (ToCyrillic).
+inline constexpr uint8_t kCyrillic = 5;
+// No character at all (and so every mode above 5): the field's text can
+// only be moved through, deleted from and ended.
+inline constexpr uint8_t kNoCharacters = 6;
+}  // namespace input_mode
 
 }  // namespace vp

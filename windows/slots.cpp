@@ -42,7 +42,7 @@ void Vendaris::InitWindows() {
   frames_from_background = false;
   editor.replace_on_first_key = false;
   editor.field_colouring = false;
-  editor.input_mode = 0;
+  editor.input_mode = input_mode::kAny;
   // The field-colouring colour pairs are left as they are (0 from construction).
 }
 

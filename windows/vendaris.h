@@ -15,6 +15,7 @@
 #include <string_view>
 #include <vector>
 
+#include <vendaris/platform/names.h>
 #include <vendaris/platform/platform.h>
 
 namespace vp {
@@ -67,7 +68,7 @@ struct EditorSettings {
   bool field_colouring = false;
   uint8_t field_paper = 0, field_ink = 0;
   uint8_t replace_paper = 0, replace_ink = 0;
-  uint8_t input_mode = 0;
+  uint8_t input_mode = vp::input_mode::kAny;  // the characters let in (platform/names.h)
 };
 
 class Vendaris {

@@ -20,7 +20,7 @@ std::string SizeLine(const fs::path& file) {
   return file.filename().string() + " " + std::to_string(fs::file_size(file)) + " bytes";
 }
 
-std::string CellAt(const platform::ScreenSnapshot& s, platform::CellPosition at) {
+std::string CellAt(const platform::VideoSnapshot& s, platform::CellPosition at) {
   char buf[64];
   std::snprintf(buf, sizeof buf, "column %d row %d (the program shows %02Xh/%02Xh \"", at.col,
                 at.row, s.Char(at.col, at.row), s.Attr(at.col, at.row));

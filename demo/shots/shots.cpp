@@ -32,13 +32,13 @@ struct Taken {};
 
 // One scripted run: each step is typed when the program waits with nothing
 // left to read; when it waits after the last step, the screen is the picture.
-platform::ScreenSnapshot Take(const std::vector<std::vector<Key>>& steps,
-                              const std::vector<uint8_t>& printer_statuses = {}) {
+platform::VideoSnapshot Take(const std::vector<std::vector<Key>>& steps,
+                             const std::vector<uint8_t>& printer_statuses = {}) {
   HeadlessMachine m;
   m.PrinterStatuses(printer_statuses);
   DemoProgram program(m.platform());
   std::deque<std::vector<Key>> left(steps.begin(), steps.end());
-  platform::ScreenSnapshot shot;
+  platform::VideoSnapshot shot;
   m.OnIdle([&](HeadlessMachine& machine) {
     if (left.empty()) {
       shot = machine.Snapshot();
@@ -126,7 +126,7 @@ std::vector<Still> TakeStills(const std::filesystem::path& docs) {
   return stills;
 }
 
-void FrameRecorder::Note(uint64_t now_us, const platform::ScreenSnapshot& screen) {
+void FrameRecorder::Note(uint64_t now_us, const platform::VideoSnapshot& screen) {
   if (!starts_us_.empty() && now_us < starts_us_.back() + kMinFrameUs) {
     screens_.back() = screen;
     // A merged frame that came back to the frame before it is no frame.
@@ -158,7 +158,7 @@ std::vector<Frame> RecordStartupShow() {
   m.ChargeVideoWrites(true);
   FrameRecorder recorder;
   m.OnVideoChange([&](const HeadlessMachine& machine) {
-    platform::ScreenSnapshot screen = machine.Snapshot();
+    platform::VideoSnapshot screen = machine.Snapshot();
     // The animation shows no cursor: it counts only the cells.
     screen.cursor_col = screen.cursor_row = 0;
     screen.cursor_visible = false;

@@ -16,7 +16,7 @@ namespace vp::demo::shots {
 
 struct Still {
   std::string name;  // the picture's file name without extension
-  platform::ScreenSnapshot screen;
+  platform::VideoSnapshot screen;
 };
 
 // Every still picture, in the README's order. docs is the folder of the
@@ -26,7 +26,7 @@ std::vector<Still> TakeStills(const std::filesystem::path& docs);
 
 // One frame of an animation: a screen and how long it stays.
 struct Frame {
-  platform::ScreenSnapshot screen;
+  platform::VideoSnapshot screen;
   int delay_cs = 0;
 };
 
@@ -42,7 +42,7 @@ inline constexpr int kFinalHoldCs = 400;
 // A screen equal to the frame before adds no frame.
 class FrameRecorder {
  public:
-  void Note(uint64_t now_us, const platform::ScreenSnapshot& screen);
+  void Note(uint64_t now_us, const platform::VideoSnapshot& screen);
   // The frames, each delay the difference of the rounded start times (the
   // rounding carried on, so the whole keeps the real pace); the last frame
   // stays `hold_cs`.
@@ -51,7 +51,7 @@ class FrameRecorder {
 
  private:
   std::vector<uint64_t> starts_us_;
-  std::vector<platform::ScreenSnapshot> screens_;
+  std::vector<platform::VideoSnapshot> screens_;
 };
 
 // The start-up from the first write to the moment the main menu first waits

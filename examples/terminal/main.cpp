@@ -3,7 +3,8 @@
 //
 //   Enter ends the field, then ← → choose in the menu and Enter runs:
 //   "Готово" ends and prints the name, "Заново" edits it again, "Выход"
-//   (or ESC anywhere) ends without printing.
+//   (or ESC anywhere) ends without printing. Ctrl-C ends it at once, as it
+//   ends other terminal programs (TerminalSettings::ctrl_c_ends).
 #include <iostream>
 #include <string>
 
@@ -15,8 +16,10 @@ namespace colour = vp::colour;
 
 int main() {
   enum Item : int16_t { kDone = 1, kAgain, kQuit };
-  std::string name;                       // CP866, as the packages keep text
-  vp::platform::TerminalMachine machine;  // no printer attached
+  std::string name;  // CP866, as the packages keep text
+  // Ctrl-C ends the program (exit status 130) instead of arriving as a key;
+  // no printer attached.
+  vp::platform::TerminalMachine machine({.ctrl_c_ends = true});
   const int code = machine.Run([&](vp::platform::Platform& pc) {
     vp::Session session(pc);  // DEF, the windows and the menus, in that order
     vp::Vendaris& w = session.windows();

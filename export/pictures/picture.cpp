@@ -12,11 +12,11 @@ using platform::kCellWidth;
 namespace {
 
 // Whether the cursor is drawn in the cell (col, row 1-based).
-bool CursorShown(const platform::ScreenSnapshot& s, RenderOptions options, int col, int row) {
+bool CursorShown(const platform::VideoSnapshot& s, RenderOptions options, int col, int row) {
   return options.cursor && s.cursor_visible && s.cursor_col == col - 1 && s.cursor_row == row - 1;
 }
 
-void RenderCell(const platform::ScreenSnapshot& screen, int col, int row, RenderOptions options,
+void RenderCell(const platform::VideoSnapshot& screen, int col, int row, RenderOptions options,
                 Picture& p) {
   const uint8_t code = screen.Char(col, row);
   const platform::CellLook look = platform::LookOf(screen.Attr(col, row), screen.mono);
@@ -37,7 +37,7 @@ void RenderCell(const platform::ScreenSnapshot& screen, int col, int row, Render
 
 }  // namespace
 
-Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options) {
+Picture Render(const platform::VideoSnapshot& screen, RenderOptions options) {
   Picture p;
   p.width = kScreenWidth;
   p.height = kScreenHeight;
@@ -48,8 +48,8 @@ Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options) {
   return p;
 }
 
-PixelRect RenderChanges(const platform::ScreenSnapshot& before,
-                        const platform::ScreenSnapshot& screen, Picture& picture,
+PixelRect RenderChanges(const platform::VideoSnapshot& before,
+                        const platform::VideoSnapshot& screen, Picture& picture,
                         RenderOptions options) {
   PixelRect drawn;
   for (int row = 1; row <= platform::kScreenRows; ++row)

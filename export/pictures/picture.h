@@ -43,7 +43,7 @@ using platform::kCursorBottom;
 using platform::kCursorTop;
 using platform::kUnderlineRow;
 
-Picture Render(const platform::ScreenSnapshot& screen, RenderOptions options = {});
+Picture Render(const platform::VideoSnapshot& screen, RenderOptions options = {});
 
 // Draws again into `picture` (a Render of `before`) only the cells where
 // `screen` differs from `before`, and the cells of the cursor if it moved.
@@ -52,8 +52,8 @@ struct PixelRect {
   int x = 0, y = 0, w = 0, h = 0;
   bool empty() const { return w <= 0 || h <= 0; }
 };
-PixelRect RenderChanges(const platform::ScreenSnapshot& before,
-                        const platform::ScreenSnapshot& screen, Picture& picture,
+PixelRect RenderChanges(const platform::VideoSnapshot& before,
+                        const platform::VideoSnapshot& screen, Picture& picture,
                         RenderOptions options = {});
 
 // The smallest rectangle holding both.

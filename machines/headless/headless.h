@@ -119,7 +119,7 @@ class HeadlessMachine final {
   // The screen with its colours, for a failing comparison to show what was
   // there: ANSI text for a terminal, an HTML <pre> or a whole HTML page (see
   // screen_export.h).
-  ScreenSnapshot Snapshot() const { return platform::Snapshot(video_); }
+  VideoSnapshot Snapshot() const { return platform::Snapshot(video_); }
   std::string Ansi() const { return ScreenAnsi(Snapshot()); }
   std::string Html() const { return ScreenHtml(Snapshot()); }
   std::string HtmlPage() const { return ScreenHtmlPage(Snapshot()); }

@@ -25,8 +25,11 @@ std::vector<Key> Entry(std::string_view utf8);
 // Several lists of keys one after another.
 std::vector<Key> Join(std::initializer_list<std::vector<Key>> parts);
 
-// The pause between two keys of Type.
-inline constexpr uint64_t kKeyGapMs = 50;
+// The pause between two keys of Type: the machine's own typing interval
+// (HeadlessMachine::kTypingIntervalMs, 120 ms), so that both ways of typing
+// keep one pace. Keys that come faster than an animation reads them become
+// type-ahead, which the line editor would pair as a special key.
+inline constexpr uint64_t kKeyGapMs = HeadlessMachine::kTypingIntervalMs;
 // Types keys one after another, kKeyGapMs apart, from now on: the line editor
 // and the menus see each key on its own, as from a person typing.
 void Type(HeadlessMachine& m, const std::vector<Key>& keys);

@@ -51,7 +51,10 @@
 // (arrows 72/80/75/77, Home 71, End 79, PgUp 73, PgDn 81, Ins 82, Del 83,
 // F1-F10 59-68, F11/F12 133/134, and the Shift, Ctrl and Alt codes where the
 // terminal reports them). Cyrillic typed on a Russian layout gives its code
-// page 866 letter; a character that code page lacks is dropped. Ctrl-Z
+// page 866 letter; a character that code page lacks is dropped. Ctrl-C is
+// the key 3 (keys::kCtrlC), as on the PC, and does not stop the program: a
+// program that has no key of its own to end it should set ctrl_c_ends, under
+// which Ctrl-C ends the session as SIGINT does. Ctrl-Z
 // suspends the program (the screen is repainted when it resumes in the
 // foreground; killed while stopped, it ends without touching the terminal).
 // A lone ESC arrives after about 25 ms (the time that tells it from a key
@@ -116,6 +119,12 @@ struct TerminalSettings {
   // (internal/colourless_style.h); the emulated PC keeps its colour adapter
   // (video mode 3). False ignores NO_COLOR.
   bool honour_no_color = true;
+  // Ctrl-C ends the program as SIGINT does (the program is unwound, the
+  // terminal given back, SIGINT raised again: exit status 130 in a shell)
+  // instead of reaching it as the key 3 (keys::kCtrlC). Off by default, as on
+  // the PC, where programs read Ctrl-C as a key (vpdemo interrupts a playback
+  // with it).
+  bool ctrl_c_ends = false;
   // The name at the start of the machine's one-line messages; empty for the
   // name the program was started by.
   std::string program_name{};

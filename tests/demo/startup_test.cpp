@@ -114,8 +114,8 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
     Type(m, {{kEnter}});
   });
   s.Then([&](HeadlessMachine& m) {
-    // 50 ms for the typed Enter, then the show.
-    EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
+    // The typed Enter's gap, then the show.
+    EXPECT_EQ(m.now_ms() - started, platform::typing::kKeyGapMs + 15760u);
     EXPECT_EQ(Capture(m), before);
     EXPECT_EQ(s.program().windows().windows_in_slot(2), 1u);
     EXPECT_EQ(HighlightedMainItem(m), 1);
@@ -129,11 +129,11 @@ TEST(WindowsCommand, TakesItsTimeAndPutsEverythingBack) {
   // as they were; a look in the middle of the show.
   s.Then([&](HeadlessMachine& m) {
     started = m.now_ms();
-    m.KeyAt(started + 50 + 2000, 'x');  // read by the main menu afterwards
+    m.KeyAt(started + platform::typing::kKeyGapMs + 2000, 'x');  // read by the main menu afterwards
     Type(m, {{kEnter}});
   });
   s.Then([&](HeadlessMachine& m) {
-    EXPECT_EQ(m.now_ms() - started, 50u + 15760u);
+    EXPECT_EQ(m.now_ms() - started, platform::typing::kKeyGapMs + 15760u);
     EXPECT_EQ(Capture(m), before);
     Type(m, {{kEnter}});
   });

@@ -149,7 +149,7 @@ TEST_F(ScreenExport, HtmlPageIsAWholeUtf8DocumentAroundTheSameScreen) {
 }
 
 TEST_F(ScreenExport, FirstDifferenceIsInRowOrder) {
-  const ScreenSnapshot before = m.Snapshot();
+  const VideoSnapshot before = m.Snapshot();
   EXPECT_EQ(FirstDifference(before, m.Snapshot()), std::nullopt);
   Put(70, 3, 'x', 0x07);
   Put(10, 4, ' ', 0x70);  // the attribute alone

@@ -69,7 +69,7 @@ class DemoRun {
 
 // The whole screen, characters and attributes (the cursor left out), for
 // exact comparisons; a failing EXPECT_EQ prints both screens in colour.
-using ScreenImage = platform::ScreenSnapshot;
+using ScreenImage = platform::VideoSnapshot;
 ScreenImage Capture(const HeadlessMachine& m);
 
 // The main menu item (1..8) shown highlighted, or 0 when none is.

@@ -14,6 +14,7 @@
 #include <vendaris/machines/terminal/internal/monotonic_clock.h>
 #include <vendaris/machines/terminal/internal/nap_length.h>
 #include <vendaris/machines/terminal/internal/write_all.h>
+#include <vendaris/platform/keys.h>
 
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
@@ -42,6 +43,9 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     for (const DecodedKey& d : got) {
       if (d.suspend) {
         hooks_.suspend();
+      } else if (ctrl_c_ends_ && d.key.ext == 0 && d.key.ch == keys::kCtrlC) {
+        // The keys typed before it are not for the program any more.
+        throw SessionEnd{SIGINT};
       } else {
         keys_.Add(d.key, burst ? machines::Arrival::kBurst : machines::Arrival::kAlone, now);
       }

@@ -26,14 +26,18 @@ class InputReader {
     std::function<void()> check_size;       // the terminal reported a resize
   };
 
-  // Reads in `session`, with the paste markers' codes it gives.
-  InputReader(SessionSignals& signals, const CursesSession& session, Hooks hooks)
-      : signals_(signals), session_(session), hooks_(std::move(hooks)) {}
+  // Reads in `session`, with the paste markers' codes it gives. With
+  // `ctrl_c_ends` a typed Ctrl-C ends the session as SIGINT does (Pump throws
+  // SessionEnd{SIGINT}); without it Ctrl-C is the key 3, as on the PC.
+  InputReader(SessionSignals& signals, const CursesSession& session, Hooks hooks,
+              bool ctrl_c_ends = false)
+      : signals_(signals), session_(session), hooks_(std::move(hooks)), ctrl_c_ends_(ctrl_c_ends) {}
 
   // Waits up to timeout_us (0: not at all, negative: until something comes)
   // for input or a signal, and takes what came; `polling` says the program
   // is polling for keys (its keys may form a burst). True when something
-  // came. A hang-up of the terminal throws SessionEnd (SIGHUP).
+  // came. A hang-up of the terminal throws SessionEnd (SIGHUP), a Ctrl-C
+  // under `ctrl_c_ends` SessionEnd (SIGINT).
   bool Pump(int64_t timeout_us, bool polling);
 
   // The notice of a terminal too small is shown (or is gone).
@@ -57,6 +61,7 @@ class InputReader {
   SessionSignals& signals_;
   const CursesSession& session_;
   Hooks hooks_;
+  bool ctrl_c_ends_;
   machines::BurstPacer keys_;
   machines::PasteDecoder paste_;
   MouseTracker mouse_;

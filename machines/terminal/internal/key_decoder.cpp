@@ -5,6 +5,7 @@
 #include <string_view>
 
 #include <vendaris/platform/cp866.h>
+#include <vendaris/platform/keys.h>
 
 // Only the KEY_* constants are needed here.
 #define NCURSES_NOMACROS 1
@@ -40,7 +41,7 @@ uint8_t CursorCode(int key, int modifier) {
 // F1-F12 with a modifier: F1-F10 59-68, Shift 84-93, Ctrl 94-103, Alt 104-113;
 // F11/F12 133/134, Shift 135/136, Ctrl 137/138, Alt 139/140.
 uint8_t FunctionCode(int f, int modifier) {
-  static constexpr std::array<int, kModifiers> kLow = {59, 84, 104, 94};
+  static constexpr std::array<int, kModifiers> kLow = {keys::kF1, keys::kShiftF1, 104, 94};
   static constexpr std::array<int, kModifiers> kHigh = {133, 135, 139, 137};
   const auto m = static_cast<size_t>(modifier);
   return static_cast<uint8_t>(f <= 10 ? kLow[m] + f - 1 : kHigh[m] + f - 11);
@@ -189,9 +190,9 @@ std::vector<DecodedKey> DecodeKeyCode(const TermInput& item, bool alt_prefix) {
   }
   switch (code) {
     case KEY_BACKSPACE:
-      return {alt_prefix ? Special(14) : Plain(8)};
+      return {alt_prefix ? Special(14) : Plain(keys::kBackspace)};
     case KEY_ENTER:
-      return {alt_prefix ? Special(28) : Plain(13)};
+      return {alt_prefix ? Special(28) : Plain(keys::kEnter)};
     case KEY_BTAB:
       return {Special(15)};
     case KEY_B2:
@@ -235,8 +236,8 @@ std::optional<uint8_t> AltCode(uint32_t cp) {
 
 std::vector<DecodedKey> DecodeChar(uint32_t cp) {
   if (cp == 26) return {DecodedKey{{}, true}};
-  if (cp == 0) return {Special(3)};  // Ctrl-@ (Ctrl-Space)
-  if (cp == 127) return {Plain(8)};  // most terminals send DEL for Backspace
+  if (cp == 0) return {Special(3)};                 // Ctrl-@ (Ctrl-Space)
+  if (cp == 127) return {Plain(keys::kBackspace)};  // most terminals send DEL for Backspace
   if (cp < 128) return {Plain(static_cast<uint8_t>(cp))};
   // Letters and signs of code page 866; never one of its control-code glyphs
   // (a pasted arrow must not become ESC or Ctrl-Z).

@@ -85,7 +85,8 @@ struct TerminalMachine::Impl {
   terminal::InputReader input{
       signals,
       session,
-      {[this] { ServiceSignals(); }, [this] { Suspend(); }, [this] { CheckSize(); }}};
+      {[this] { ServiceSignals(); }, [this] { Suspend(); }, [this] { CheckSize(); }},
+      settings.ctrl_c_ends};
   terminal::Presenter presenter;
   terminal::GlyphSet glyphs;  // of the terminal's character set
   machines::WritePacer pacer{!settings.fast};

@@ -82,10 +82,9 @@ KeyVerdict MapBrowserKey(const BrowserKey& k) {
 
   if (const int f = FunctionKeyNumber(k.key); f != 0) {
     if (f > 10) return Leave();
-    const auto n = static_cast<uint8_t>(f - 1);
-    if (k.ctrl) return TakeSpecial(static_cast<uint8_t>(94 + n));
-    if (k.shift) return TakeSpecial(static_cast<uint8_t>(84 + n));
-    return TakeSpecial(static_cast<uint8_t>(59 + n));
+    if (k.ctrl) return TakeSpecial(static_cast<uint8_t>(94 + f - 1));
+    if (k.shift) return TakeSpecial(keys::ShiftF(f));
+    return TakeSpecial(keys::F(f));
   }
   for (const SpecialKey& s : kSpecialKeys) {
     if (k.key != s.name) continue;
@@ -93,14 +92,14 @@ KeyVerdict MapBrowserKey(const BrowserKey& k) {
   }
   if (k.key == "Enter") return Take(keys::kEnter);
   if (k.key == "Escape") return Take(keys::kEsc);
-  if (k.key == "Backspace") return Take(8);
-  if (k.key == "Tab") return k.shift ? TakeSpecial(15) : Take(9);
+  if (k.key == "Backspace") return Take(keys::kBackspace);
+  if (k.key == "Tab") return k.shift ? TakeSpecial(15) : Take(keys::kTab);
 
   if (k.ctrl && !alt_gr) {
     const char letter = LetterOfCode(k.code);
     if (letter == 0) return Leave();
     if (letter == 'W' || letter == 'N' || letter == 'T') return Leave();
-    return Take(static_cast<uint8_t>(letter - 'A' + 1));
+    return Take(static_cast<uint8_t>(keys::kCtrlA + (letter - 'A')));
   }
 
   const std::optional<char32_t> cp = SingleCharacter(k.key);

@@ -11,8 +11,8 @@ namespace {
 
 namespace fs = std::filesystem;
 
-platform::ScreenSnapshot ScreenWith(uint8_t ch) {
-  platform::ScreenSnapshot s;
+platform::VideoSnapshot ScreenWith(uint8_t ch) {
+  platform::VideoSnapshot s;
   s.cells[0] = ch;
   return s;
 }

@@ -590,6 +590,7 @@ struct EndCase {
   int signo;        // else this signal
   int exit_code;    // as the shell reports it
   const char* message;
+  bool key_name = false;  // `key` is a tmux key name (C-c), not text
 };
 
 void PrintTo(const EndCase& c, std::ostream* os) { *os << c.name; }
@@ -604,7 +605,9 @@ TEST_P(Leaving, GivesTheTerminalBackAsItWas) {
   const std::string before =
       pane.Format("#{alternate_on} #{cursor_flag} #{mouse_any_flag} #{keypad_cursor_flag}");
   EXPECT_EQ(before, "1 0 1 1");  // the session is set up as expected
-  if (c.key != nullptr) {
+  if (c.key != nullptr && c.key_name) {
+    pane.Key(c.key);
+  } else if (c.key != nullptr) {
     pane.Text(c.key);
   } else {
     const int pid = Pid();
@@ -645,6 +648,8 @@ INSTANTIATE_TEST_SUITE_P(
                     EndCase{"Sigterm", "", nullptr, SIGTERM, 128 + SIGTERM, ""},
                     EndCase{"Sighup", "", nullptr, SIGHUP, 128 + SIGHUP, ""},
                     EndCase{"Sigint", "", nullptr, SIGINT, 128 + SIGINT, ""},
+                    // Without the setting Ctrl-C is the key 3 (KeysReachTheProgramAsPcKeys).
+                    EndCase{"CtrlCWhenItEnds", "--ctrl-c-ends", "C-c", 0, 128 + SIGINT, "", true},
                     // Every other signal whose default action ends the process.
                     EndCase{"Sigquit", "", nullptr, SIGQUIT, 128 + SIGQUIT, ""},
                     EndCase{"Sigusr1", "", nullptr, SIGUSR1, 128 + SIGUSR1, ""},

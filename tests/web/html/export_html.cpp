@@ -19,7 +19,7 @@ int main(int argc, char** argv) {
   }
   std::ifstream in(argv[1], std::ios::binary);
   const std::vector<char> bytes((std::istreambuf_iterator<char>(in)), {});
-  vp::platform::ScreenSnapshot screen;
+  vp::platform::VideoSnapshot screen;
   if (bytes.size() != screen.cells.size() + 3) {
     std::cerr << "vp_html_export: " << argv[1] << " does not hold a screen\n";
     return 2;

@@ -16,8 +16,8 @@
 //   o  a stack overflow (endless recursion)
 //   q  end through the DOS exit with the code of --exit
 //
-// Options: --fast, --mono, --exit CODE, --pid-file PATH (the process id is
-// written there once the terminal is set up).
+// Options: --fast, --mono, --ctrl-c-ends, --exit CODE, --pid-file PATH (the
+// process id is written there once the terminal is set up).
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -264,6 +264,8 @@ int main(int argc, char** argv) {
       settings.fast = true;
     } else if (arg == "--mono") {
       settings.mono = true;
+    } else if (arg == "--ctrl-c-ends") {
+      settings.ctrl_c_ends = true;
     } else if (arg == "--exit" && i + 1 < argc) {
       exit_code = std::atoi(argv[++i]);
     } else if (arg == "--pid-file" && i + 1 < argc) {
