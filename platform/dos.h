@@ -26,9 +26,9 @@ class HostPath {
   HostPath(std::string native) : native_(std::move(native)) {}
   HostPath(const char* native) : native_(native) {}
   template <class Path>
-    requires requires(const Path& p) {
-      { p.native() } -> std::convertible_to<const std::string&>;
-    }
+  requires requires(const Path& p) {
+    { p.native() } -> std::convertible_to<const std::string&>;
+  }
   HostPath(const Path& path) : native_(path.native()) {}
 
   const std::string& native() const { return native_; }
