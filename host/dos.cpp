@@ -10,6 +10,7 @@
 #include <cerrno>
 #include <cstdint>
 #include <cstring>
+#include <filesystem>
 #include <memory>
 #include <new>
 #include <system_error>
@@ -22,6 +23,9 @@ namespace vp::platform {
 namespace fs = std::filesystem;
 
 namespace {
+
+// The host path as the file system library takes it.
+fs::path Fs(const HostPath& path) { return fs::path(path.native()); }
 
 constexpr size_t kMaxDosName = 12;
 constexpr size_t kMaxTextLine = 255;
@@ -193,7 +197,7 @@ std::string Dos::CurrentDirectory(uint8_t) {
   return Utf8ToCp866(cwd.native(), '?');
 }
 
-fs::path Dos::NativePath(const std::string& cp866_name) {
+HostPath Dos::NativePath(const std::string& cp866_name) {
   std::string name = StripDrive(cp866_name);
   // The current directory's CP866 form may have lost characters: a path
   // that begins with it continues from the real current directory, named
@@ -236,8 +240,8 @@ int Dos::FindFirst(const std::string& pattern, uint8_t attr, SearchRec& rec) {
   dir_part = TrimSeparators(dir_part);
 
   std::error_code ec;
-  rec.dir = dir_part.empty() ? fs::path(".") : NativePath(dir_part);
-  if (!fs::is_directory(rec.dir, ec)) return kDosPathNotFound;
+  rec.dir = dir_part.empty() ? HostPath(".") : NativePath(dir_part);
+  if (!fs::is_directory(Fs(rec.dir), ec)) return kDosPathNotFound;
   if (rec.mask.empty()) return kDosNoMoreFiles;
   if (!ReadMatches(rec, nullptr)) return kDosPathNotFound;
   return FindNext(rec);
@@ -255,7 +259,7 @@ bool Dos::ReadMatches(SearchRec& rec, const std::string* after) {
   const uint8_t attr = rec.mask_attr;
   const bool every_name = rec.mask == "*" || rec.mask == "*.*";
   const bool read =
-      ForEachName(rec.dir, interrupt_, [&](const char* name, unsigned char type, int dir_fd) {
+      ForEachName(Fs(rec.dir), interrupt_, [&](const char* name, unsigned char type, int dir_fd) {
         const std::string_view n = name;
         if (after != nullptr && n <= *after) return;
         if (keep != 0 && kept.size() == keep && n >= kept.front()) return;
@@ -292,7 +296,7 @@ int Dos::FindNext(SearchRec& rec) {
       const std::string& name = rec.matches[rec.next++];
       // One look-up for the record, links followed.
       struct stat st {};
-      if (::stat((rec.dir / name).c_str(), &st) != 0) continue;  // gone since the search began
+      if (::stat((Fs(rec.dir) / name).c_str(), &st) != 0) continue;  // gone since the search began
       const bool is_dir = S_ISDIR(st.st_mode);
       uint8_t a = is_dir ? kAttrDirectory : kAttrArchive;
       if (name.front() == '.') a |= kAttrHidden;
@@ -365,7 +369,8 @@ struct TextFile::Impl {
 TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
 TextFile::~TextFile() { Close(); }
 
-int TextFile::Open(const fs::path& path, InterruptHook interrupt) {
+int TextFile::Open(const HostPath& host_path, InterruptHook interrupt) {
+  const fs::path path = Fs(host_path);
   Close();
   injected_error_ = 0;
   interrupt_ = std::move(interrupt);
@@ -490,7 +495,8 @@ int RefuseDirectory(const fs::path& path) {
 
 }  // namespace
 
-int ByteFile::OpenRead(const fs::path& path) {
+int ByteFile::OpenRead(const HostPath& host_path) {
+  const fs::path path = Fs(host_path);
   Close();
   if (const int err = RefuseDirectory(path); err != kDosOk) return err;
   int fd = -1;
@@ -501,7 +507,8 @@ int ByteFile::OpenRead(const fs::path& path) {
   return kDosOk;
 }
 
-int ByteFile::Create(const fs::path& path) {
+int ByteFile::Create(const HostPath& host_path) {
+  const fs::path path = Fs(host_path);
   Close();
   if (const int err = RefuseDirectory(path); err != kDosOk) return err;
   int fd = -1;

@@ -13,7 +13,9 @@
 #include <algorithm>
 #include <cctype>
 #include <cerrno>
+#include <condition_variable>
 #include <iterator>
+#include <mutex>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -131,8 +133,14 @@ std::string EncodePrinterChar(uint8_t ch, PrinterEncoding encoding) {
   return out;
 }
 
+struct FilePrinter::Sync {
+  std::mutex mutex;
+  std::condition_variable wake;  // the lock taken, or the printer finished
+  std::thread releaser;          // started with the first lock
+};
+
 FilePrinter::FilePrinter(PrinterSettings settings, Clock clock)
-    : settings_(std::move(settings)), clock_(std::move(clock)) {
+    : settings_(std::move(settings)), clock_(std::move(clock)), sync_(std::make_unique<Sync>()) {
   if (!clock_) clock_ = [] { return std::chrono::steady_clock::now(); };
 }
 
@@ -140,13 +148,13 @@ FilePrinter::~FilePrinter() { Finish(); }
 
 std::string FilePrinter::Finish() {
   {
-    const std::lock_guard guard(mutex_);
+    const std::lock_guard guard(sync_->mutex);
     if (finished_) return {};
     finished_ = true;
   }
-  wake_.notify_all();
-  if (releaser_.joinable()) releaser_.join();
-  const std::lock_guard guard(mutex_);
+  sync_->wake.notify_all();
+  if (sync_->releaser.joinable()) sync_->releaser.join();
+  const std::lock_guard guard(sync_->mutex);
   if (fd_ >= 0 && !pending_.empty()) FlushPending();
   CloseTarget();
   return EndCommands();
@@ -170,7 +178,7 @@ uint8_t FilePrinter::Prepare(bool wait_for_lock) {
 }
 
 uint8_t FilePrinter::Status(uint8_t printer) {
-  const std::lock_guard guard(mutex_);
+  const std::lock_guard guard(sync_->mutex);
   if (printer != 0 || finished_) return kOfflineStatus;
   if (const uint8_t status = Prepare(false); status != 0) return status;
   pollfd target{fd_, POLLOUT, 0};
@@ -183,7 +191,7 @@ uint8_t FilePrinter::Status(uint8_t printer) {
 }
 
 uint8_t FilePrinter::Print(uint8_t printer, uint8_t ch) {
-  const std::lock_guard guard(mutex_);
+  const std::lock_guard guard(sync_->mutex);
   if (printer != 0 || finished_) return kOfflineStatus | kTimeOut;
   if (const uint8_t status = Prepare(true); status != 0) return status | kTimeOut;
   const std::string bytes = EncodePrinterChar(ch, settings_.encoding);
@@ -255,14 +263,14 @@ bool FilePrinter::TakeLock(bool wait) {
     std::this_thread::sleep_for(std::chrono::milliseconds(2));
   }
   locked_ = true;
-  if (!releaser_.joinable()) {
+  if (!sync_->releaser.joinable()) {
     // The thread starts with every signal blocked: the program's handlers
     // run on its own thread, never on this one.
     sigset_t all, old;
     sigfillset(&all);
     pthread_sigmask(SIG_SETMASK, &all, &old);
     try {
-      releaser_ = std::thread([this] { ReleaseWhenLeftAlone(); });
+      sync_->releaser = std::thread([this] { ReleaseWhenLeftAlone(); });
     } catch (const std::system_error&) {
       // Without the thread nothing would give the lock up between runs:
       // this target is printed to without one.
@@ -271,7 +279,7 @@ bool FilePrinter::TakeLock(bool wait) {
     }
     pthread_sigmask(SIG_SETMASK, &old, nullptr);
   }
-  wake_.notify_all();
+  sync_->wake.notify_all();
   return true;
 }
 
@@ -281,10 +289,10 @@ void FilePrinter::ReleaseLock() {
 }
 
 void FilePrinter::ReleaseWhenLeftAlone() {
-  std::unique_lock guard(mutex_);
+  std::unique_lock guard(sync_->mutex);
   while (!finished_) {
     if (!locked_) {
-      wake_.wait(guard);
+      sync_->wake.wait(guard);
       continue;
     }
     // By the printer's clock, as the calls are timed.
@@ -293,7 +301,7 @@ void FilePrinter::ReleaseWhenLeftAlone() {
       ReleaseLock();
       continue;
     }
-    wake_.wait_for(guard, kRunRest - left_alone);
+    sync_->wake.wait_for(guard, kRunRest - left_alone);
   }
 }
 

@@ -55,13 +55,11 @@
 #include <sys/types.h>
 
 #include <chrono>
-#include <condition_variable>
 #include <cstdint>
 #include <functional>
-#include <mutex>
+#include <memory>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <vendaris/platform/printer.h>
@@ -178,10 +176,10 @@ class FilePrinter final : public PrinterBios {
   std::chrono::steady_clock::time_point checked_at_{};  // the file's name last checked
   std::string pending_;
 
-  // The calls and the lock's thread share all of the above.
-  std::mutex mutex_;
-  std::condition_variable wake_;  // the lock taken, or the printer finished
-  std::thread releaser_;          // started with the first lock
+  // The calls and the lock's thread share all of the above; the mutex, the
+  // wake-up and the thread are kept out of this header.
+  struct Sync;
+  std::unique_ptr<Sync> sync_;
 };
 
 }  // namespace vp::platform

@@ -1,17 +1,44 @@
 // The DOS services as the packages see them: the current directory, the
 // directory search, text files read line by line, byte files, and the
 // program's exit. They work on the host's real file system
-// (host/dos.cpp).
+// (host/dos.cpp). Paths of the host are handed over as HostPath, which holds
+// their bytes, so that this header (and every header that includes it) does
+// without <filesystem>.
 #pragma once
 
+#include <concepts>
 #include <cstdint>
-#include <filesystem>
 #include <functional>
 #include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
 namespace vp::platform {
+
+// A path of the host's file system, as the bytes the system takes (a Linux
+// path is a byte string, so nothing is lost). It is made from a std::string,
+// a C string or a std::filesystem::path (anything whose native() gives a
+// std::string), so callers that hold a std::filesystem::path pass it as it is.
+class HostPath {
+ public:
+  HostPath() = default;
+  HostPath(std::string native) : native_(std::move(native)) {}
+  HostPath(const char* native) : native_(native) {}
+  template <class Path>
+  requires requires(const Path& p) {
+    { p.native() } -> std::convertible_to<const std::string&>;
+  }
+  HostPath(const Path& path) : native_(path.native()) {}
+
+  const std::string& native() const { return native_; }
+  const char* c_str() const { return native_.c_str(); }
+  bool empty() const { return native_.empty(); }
+  friend bool operator==(const HostPath&, const HostPath&) = default;
+
+ private:
+  std::string native_;
+};
 
 // Thrown by Dos::Exit: unwinds to main so that destructors run and the
 // terminal is restored; main returns `code`.
@@ -49,7 +76,7 @@ struct SearchRec {
   size_t batch = 0;
   // The search in progress (filled by FindFirst, advanced by FindNext).
   std::vector<std::string> matches;  // native names in order, from `next` on still to come
-  std::filesystem::path dir;
+  HostPath dir;
   std::string mask;
   uint8_t mask_attr = 0;
   size_t next = 0;
@@ -80,7 +107,7 @@ class TextFile {
   // file gives kDosFileNotFound, a missing folder kDosPathNotFound.
   // Returns kDosOk or a DOS error code. interrupt is called between the
   // blocks that the file's reads take in.
-  int Open(const std::filesystem::path& path, InterruptHook interrupt = {});
+  int Open(const HostPath& path, InterruptHook interrupt = {});
   bool is_open() const;
   // End-of-file test: true at the physical end or at a 1Ah character (which
   // is never consumed). error receives kDosOk or an I/O error code; on an
@@ -117,8 +144,8 @@ class ByteFile {
 
   // Both refuse a directory (kDosAccessDenied) and never block on a FIFO.
   // An open file is closed first.
-  int OpenRead(const std::filesystem::path& path);
-  int Create(const std::filesystem::path& path);  // truncates, opens for writing
+  int OpenRead(const HostPath& path);
+  int Create(const HostPath& path);  // truncates, opens for writing
   bool is_open() const;
   // kDosOk, or an error code: reading past the end gives kDosDiskRead, a
   // full disk kDosDiskFull, another failure kDosReadFault or kDosWriteFault,
@@ -166,7 +193,7 @@ class Dos {
   // with CurrentDirectory(0) (lossy as it may be) continues from the real
   // current directory, and a last component that does not exist as written
   // is matched against the folder's names without regard to letter case.
-  virtual std::filesystem::path NativePath(const std::string& cp866_name);
+  virtual HostPath NativePath(const std::string& cp866_name);
 
   // Test hook: read directories as on a file system that gives no entry
   // types, so that every entry is looked up.

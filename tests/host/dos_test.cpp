@@ -209,7 +209,7 @@ TEST_F(DosTest, LongCurrentDirectoryWithCharactersCp866LacksIsSearchedWhole) {
   // A pattern without a directory searches the current one too.
   EXPECT_EQ(Search("*.TXT", 0x2F), std::vector<std::string>{"found.txt/32/3"});
   // Named from the current directory, which it is in.
-  EXPECT_EQ(dos_.NativePath(cwd + "\\found.txt"), fs::path("found.txt"));
+  EXPECT_EQ(dos_.NativePath(cwd + "\\found.txt").native(), "found.txt");
 }
 
 TEST_F(DosTest, CurrentDirectoryDeeperThanThePathLimitIsListed) {
@@ -248,11 +248,13 @@ TEST_F(DosTest, NativePathTakesBackslashesDrivesAndAnyLetterCase) {
   fs::create_directory(root_ / "Docs");
   Touch(root_ / "Docs" / "vendaris.doc");
   const std::string dir = Cp(root_);
-  EXPECT_EQ(dos_.NativePath(dir + "\\Docs\\VENDARIS.DOC"), root_ / "Docs" / "vendaris.doc");
-  EXPECT_EQ(dos_.NativePath("C:" + dir + "\\Docs\\vendaris.doc"), root_ / "Docs" / "vendaris.doc");
+  EXPECT_EQ(dos_.NativePath(dir + "\\Docs\\VENDARIS.DOC").native(),
+            (root_ / "Docs" / "vendaris.doc").native());
+  EXPECT_EQ(dos_.NativePath("C:" + dir + "\\Docs\\vendaris.doc").native(),
+            (root_ / "Docs" / "vendaris.doc").native());
   fs::current_path(root_ / "Docs");
-  EXPECT_EQ(dos_.NativePath("VENDARIS.DOC"), fs::path("vendaris.doc"));
-  EXPECT_EQ(dos_.NativePath("PELKAN.DOC"), fs::path("PELKAN.DOC")) << "missing stays as asked";
+  EXPECT_EQ(dos_.NativePath("VENDARIS.DOC").native(), "vendaris.doc");
+  EXPECT_EQ(dos_.NativePath("PELKAN.DOC").native(), "PELKAN.DOC") << "missing stays as asked";
 }
 
 TEST_F(DosTest, ExitUnwindsWithTheCode) {
