@@ -4,6 +4,8 @@
 // (host/dos.cpp).
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 #include <filesystem>
 #include <functional>

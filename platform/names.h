@@ -10,6 +10,8 @@
 // The key codes are in <vendaris/platform/keys.h>.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp {
