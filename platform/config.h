@@ -5,7 +5,7 @@
 #pragma once
 
 #if !defined(__cplusplus) || __cplusplus < 202002L
-#error "Vendaris needs C++20 or later: compile with -std=c++20 or a later standard (CMake: link a Vendaris:: target, which asks for cxx_std_20)"
+#error "Vendaris needs C++20 or later: compile with -std=c++20 or a later standard"
 // #error does not end the compilation; a header that cannot be found does, so
 // that no further error follows the message above.
 #include <vendaris/stop-at-the-error-above>

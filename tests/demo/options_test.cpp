@@ -58,7 +58,8 @@ TEST(CommandLine, HelpSaysWhereTheDocumentsAre) {
   EXPECT_NE(build.find("(make run does)"), std::string::npos);
   const std::string installed = HelpText("/opt/x/share/vpdemo");
   EXPECT_EQ(installed.find("make run"), std::string::npos);
-  EXPECT_NE(installed.find("The installed copies are in\n/opt/x/share/vpdemo;"), std::string::npos);
+  EXPECT_NE(installed.find("The installed copies are in\n  /opt/x/share/vpdemo\n"),
+            std::string::npos);
   EXPECT_NE(installed.find("cp /opt/x/share/vpdemo/*.DOC ~/vpdemo\n"), std::string::npos);
   EXPECT_NE(installed.find("waits there for a live key"), std::string::npos);
 }

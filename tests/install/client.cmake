@@ -52,8 +52,8 @@ if(VP_MODE STREQUAL "prefix")
   # the build's make run.
   if(EXISTS ${prefix}/bin/vpdemo)
     execute_process(COMMAND ${prefix}/bin/vpdemo --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
-    if(NOT rc EQUAL 0 OR NOT EXISTS ${prefix}/share/vpdemo/VENDARIS.DOC
-       OR NOT help MATCHES "installed copies are in\n${prefix}/share/vpdemo;"
+    string(FIND "${help}" "installed copies are in\n  ${prefix}/share/vpdemo\n" names)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${prefix}/share/vpdemo/VENDARIS.DOC OR names EQUAL -1
        OR help MATCHES "make run")
       message(FATAL_ERROR "the installed vpdemo --help (exit ${rc}) does not name "
         "${prefix}/share/vpdemo:\n${help}")

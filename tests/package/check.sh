@@ -71,8 +71,10 @@ export LD_LIBRARY_PATH=$root/$libdir
 help=$("$root/usr/bin/vpdemo" --help) || fail "vpdemo --help"
 grep -q '^Usage: vpdemo' <<<"$help" || fail "vpdemo --help"
 # The installed program names its own copy of the documents, not make run.
-grep -qF "installed copies are in
-$(realpath "$root")/usr/share/vpdemo;" <<<"$help" && ! grep -q 'make run' <<<"$help" ||
+want="installed copies are in
+  $(realpath "$root")/usr/share/vpdemo
+and the printer"
+[[ $help == *"$want"* ]] && [[ $help != *"make run"* ]] ||
   fail "vpdemo --help does not name its documents' folder:
 $help"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vpdemo.1" 2>/dev/null | grep -q 'VENDARIS.DOC' ||
