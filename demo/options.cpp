@@ -1,6 +1,7 @@
 #include "demo/options.h"
 
 #include <charconv>
+#include <string_view>
 
 namespace vp::demo {
 
@@ -111,13 +112,28 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
   return cl;
 }
 
-std::string HelpText() {
-  return R"(Usage: vpdemo [OPTION]...
-The demonstration program of the window package Vendaris and the menu
-package Pelkan, on an emulated 80x25 PC text screen. Start it in the folder
+std::string HelpText(std::string_view installed_docs) {
+  std::string where;
+  if (installed_docs.empty()) {
+    where = R"(Start it in the folder
 that holds VENDARIS.DOC and PELKAN.DOC (make run does): the two
 documentation commands open them and ФАЙЛЫ lists that folder.
-
+)";
+  } else {
+    const std::string docs(installed_docs);
+    where = "Start it in a folder\n";
+    where += "that holds VENDARIS.DOC and PELKAN.DOC: the two documentation commands\n";
+    where += "open them and ФАЙЛЫ lists that folder. The installed copies are in\n";
+    where += "  " + docs + "\n";
+    where += "and the printer writes LPT1.TXT into the current folder too, so start it\n";
+    where += "in a folder of your own:\n";
+    where += "  mkdir -p ~/vpdemo && cp " + docs + "/*.DOC ~/vpdemo\n";
+    where += "  cd ~/vpdemo && vpdemo\n";
+  }
+  return R"(Usage: vpdemo [OPTION]...
+The demonstration program of the window package Vendaris and the menu
+package Pelkan, on an emulated 80x25 PC text screen. )" +
+         where + R"(
 Without options it shows the DOS program's screens at the period PC's pace;
 the printer's bytes go to LPT1.TXT in UTF-8, and the file list shows long
 names as DOS names and huge sizes in K, M, G or T. The options are settings

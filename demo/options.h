@@ -39,7 +39,10 @@ struct CommandLine {
 // after them; the first bad argument is the one reported.
 CommandLine ParseCommandLine(const std::vector<std::string>& args);
 
-std::string HelpText();
+// The text of --help. installed_docs is the folder of an installed vpdemo's
+// documents (share/vpdemo of its prefix): the text then names it and says how
+// to start the program with them; empty, it speaks of the build's make run.
+std::string HelpText(std::string_view installed_docs = {});
 std::string VersionText();
 
 // Makes sure the demonstration file can be opened as the options ask (created

@@ -4,6 +4,8 @@
 // as pixels (pictures, a canvas) takes its glyphs and colours from here.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

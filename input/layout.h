@@ -2,6 +2,8 @@
 // the Russian layout as a Latin key. Both return 0 for a rejected key.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp {

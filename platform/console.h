@@ -2,6 +2,8 @@
 // The headless machine scripts them; the terminal backend reads a real terminal.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp::platform {

@@ -2,6 +2,8 @@
 // and the conversions between CP866 byte strings and UTF-8.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <array>
 #include <cstddef>
 #include <cstdint>

@@ -6,6 +6,8 @@
 // without <filesystem>.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <concepts>
 #include <cstdint>
 #include <functional>

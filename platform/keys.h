@@ -2,6 +2,8 @@
 // the extended codes that follow the 0 of a special key.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp::keys {

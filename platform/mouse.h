@@ -2,6 +2,8 @@
 // units (x 0..639, y 0..199 in the 80x25 text mode).
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp::platform {

@@ -11,6 +11,8 @@
 // <vendaris/drawing/drawing.h>.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp {

@@ -2,6 +2,8 @@
 // error, 4 selected, 5 out of paper, 6 acknowledge, 7 not busy.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 
 namespace vp::platform {

@@ -3,6 +3,8 @@
 // port 3DAh. The window package writes cells straight into this memory.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <array>
 #include <cstdint>
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <filesystem>
 #include <iostream>
 #include <memory>
 #include <string>
@@ -24,6 +25,21 @@ int Fail(const std::string& why) {
   return kExitUsage;
 }
 
+// The folder of an installed vpdemo's documents, or nothing for a program in
+// its build tree. An installed program lies in the prefix's bin folder and its
+// documents in the prefix's share/vpdemo; the build gives the path from one to
+// the other, so a tree installed elsewhere (or unpacked) names its own copy.
+std::string InstalledDocs() {
+  std::error_code ec;
+  const std::filesystem::path self = std::filesystem::read_symlink("/proc/self/exe", ec);
+  if (ec) return {};
+  const std::filesystem::path docs = (self.parent_path() / VP_DOCS_FROM_BINDIR).lexically_normal();
+  if (!std::filesystem::is_regular_file(docs / "VENDARIS.DOC", ec)) return {};
+  std::string text = docs.string();
+  if (text.size() > 1 && text.back() == '/') text.pop_back();
+  return text;
+}
+
 // A time into the recording in seconds, to the hundredth.
 std::string SecondsText(int64_t us) {
   char text[32];
@@ -40,7 +56,7 @@ int main(int argc, char** argv) {
   const vp::demo::CommandLine command_line = vp::demo::ParseCommandLine(args);
   switch (command_line.action) {
     case CommandLineAction::kHelp:
-      std::cout << vp::demo::HelpText();
+      std::cout << vp::demo::HelpText(InstalledDocs());
       return 0;
     case CommandLineAction::kVersion:
       std::cout << vp::demo::VersionText();

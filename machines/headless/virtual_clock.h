@@ -9,6 +9,8 @@
 // scripted, the idle handler is asked in the same way.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstdint>
 #include <functional>
 #include <stdexcept>

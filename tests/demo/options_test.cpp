@@ -51,6 +51,19 @@ TEST(CommandLine, HelpAndVersionWin) {
   EXPECT_EQ(VersionText(), "vpdemo 2.0.0\n");
 }
 
+// In the build tree the documents are where make run starts the program; an
+// installed program names its own copies and how to use them.
+TEST(CommandLine, HelpSaysWhereTheDocumentsAre) {
+  const std::string build = HelpText();
+  EXPECT_NE(build.find("(make run does)"), std::string::npos);
+  const std::string installed = HelpText("/opt/x/share/vpdemo");
+  EXPECT_EQ(installed.find("make run"), std::string::npos);
+  EXPECT_NE(installed.find("The installed copies are in\n  /opt/x/share/vpdemo\n"),
+            std::string::npos);
+  EXPECT_NE(installed.find("cp /opt/x/share/vpdemo/*.DOC ~/vpdemo\n"), std::string::npos);
+  EXPECT_NE(installed.find("waits there for a live key"), std::string::npos);
+}
+
 TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
   struct Case {
     Args args;

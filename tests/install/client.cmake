@@ -48,6 +48,17 @@ if(VP_MODE STREQUAL "prefix")
   if(count LESS 10)
     message(FATAL_ERROR "only ${count} headers installed under ${prefix}/include")
   endif()
+  # An installed vpdemo names the folder its documents were installed in, not
+  # the build's make run.
+  if(EXISTS ${prefix}/bin/vpdemo)
+    execute_process(COMMAND ${prefix}/bin/vpdemo --help RESULT_VARIABLE rc OUTPUT_VARIABLE help)
+    string(FIND "${help}" "installed copies are in\n  ${prefix}/share/vpdemo\n" names)
+    if(NOT rc EQUAL 0 OR NOT EXISTS ${prefix}/share/vpdemo/VENDARIS.DOC OR names EQUAL -1
+       OR help MATCHES "make run")
+      message(FATAL_ERROR "the installed vpdemo --help (exit ${rc}) does not name "
+        "${prefix}/share/vpdemo:\n${help}")
+    endif()
+  endif()
 
 elseif(VP_MODE STREQUAL "headers")
   # What a client may include. Every fault found is listed, each with the
@@ -74,7 +85,11 @@ elseif(VP_MODE STREQUAL "headers")
       if(line MATCHES "\"" OR line MATCHES "<(platform|host|export|machines|windows|drawing|input|devices|demo)/")
         list(APPEND faults "${h}: includes a path without the vendaris/ prefix: ${line}")
       elseif(line MATCHES "<(vendaris/[^>]*)>")
-        if(NOT EXISTS ${prefix}/include/${CMAKE_MATCH_1})
+        # platform/config.h names a header that is never there on purpose: it
+        # ends a compilation below C++20 right after the #error.
+        if(NOT EXISTS ${prefix}/include/${CMAKE_MATCH_1}
+           AND NOT (h STREQUAL "vendaris/platform/config.h"
+                    AND CMAKE_MATCH_1 STREQUAL "vendaris/stop-at-the-error-above"))
           list(APPEND faults "${h}: includes <${CMAKE_MATCH_1}>, which is not installed")
         endif()
       endif()
@@ -96,9 +111,6 @@ elseif(VP_MODE STREQUAL "headers")
   list(JOIN sources " " sources)
   file(WRITE ${build}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
 project(headers LANGUAGES CXX)
-set(CMAKE_CXX_STANDARD 20)
-set(CMAKE_CXX_STANDARD_REQUIRED ON)
-set(CMAKE_CXX_EXTENSIONS OFF)
 find_package(Vendaris REQUIRED)
 add_library(headers OBJECT ${sources})
 target_link_libraries(headers PRIVATE Vendaris::Vendaris)
@@ -146,8 +158,35 @@ endif()
     list(JOIN faults "\n  " faults)
     message(FATAL_ERROR "the installed headers under ${prefix}/include:\n  ${faults}")
   endif()
+
+  # Below C++20 each header stops at once with the library's one message: the
+  # #error and the missing header that ends the compilation after it, and no
+  # error from the code the old standard cannot read.
+  separate_arguments(cxx_flags UNIX_COMMAND "${VP_CXX_FLAGS}")
+  foreach(h IN LISTS headers)
+    string(MAKE_C_IDENTIFIER "${h}" name)
+    execute_process(COMMAND ${VP_CXX_COMPILER} ${cxx_flags} -std=c++17 -fsyntax-only
+        -I${prefix}/include ${build}/src/${name}.cpp
+      RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+    string(REGEX MATCHALL "[^\n]*error: [^\n]*" errors "${out}")
+    list(LENGTH errors count)
+    set(first "")
+    if(count GREATER 0)
+      list(GET errors 0 first)
+    endif()
+    if(rc EQUAL 0 OR NOT count EQUAL 2
+       OR NOT first MATCHES "error: (#error )?\"Vendaris needs C\\+\\+20 or later: compile with -std=c\\+\\+20"
+       OR NOT out MATCHES "fatal error: [^\n]*vendaris/stop-at-the-error-above")
+      list(APPEND faults "${h}: a C++17 compile does not stop with the library's #error alone:\n${out}")
+    endif()
+  endforeach()
+  if(faults)
+    list(JOIN faults "\n  " faults)
+    message(FATAL_ERROR "the installed headers under ${prefix}/include:\n  ${faults}")
+  endif()
   list(LENGTH headers count)
-  message(STATUS "${count} installed headers: none internal, each compiles alone and includes only installed ones")
+  message(STATUS "${count} installed headers: none internal, each compiles alone and includes "
+    "only installed ones, and each stops a C++17 compile with the library's #error")
 
 elseif(VP_MODE STREQUAL "hello")
   build_example(hello ${prefix} ${VP_WORK_DIR}/hello)
@@ -164,12 +203,33 @@ elseif(VP_MODE STREQUAL "pkgconfig")
   if(NOT rc EQUAL 0)
     message(FATAL_ERROR "pkg-config vendaris failed:\n${err}")
   endif()
+  # The client chooses its language standard, and a client that never uses
+  # the terminal gets none of ncursesw's definitions.
+  if(flags MATCHES "(^| )-std=" OR flags MATCHES "-D_DEFAULT_SOURCE|-D_XOPEN_SOURCE")
+    message(FATAL_ERROR "pkg-config vendaris gives a standard or curses definitions: ${flags}")
+  endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
   separate_arguments(cxx_flags UNIX_COMMAND "${VP_CXX_FLAGS}")
   file(MAKE_DIRECTORY ${VP_WORK_DIR}/pkgconfig)
-  run("compile with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags}
+  run("compile with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags} -std=c++20
     -o ${VP_WORK_DIR}/pkgconfig/client ${VP_SOURCE_DIR}/examples/hello/main.cpp ${flags})
   check_hello(${VP_WORK_DIR}/pkgconfig/client)
+  # A C++23 client stays C++23 with pkg-config's flags after its own: the
+  # example compiled as C++23, and a probe that fails below it.
+  set(cxx23 -std=c++23)
+  execute_process(COMMAND ${VP_CXX_COMPILER} -std=c++23 -E -x c++ /dev/null
+    RESULT_VARIABLE rc OUTPUT_QUIET ERROR_QUIET)
+  if(NOT rc EQUAL 0)
+    set(cxx23 -std=c++2b)
+  endif()
+  file(WRITE ${VP_WORK_DIR}/pkgconfig/cxx23.cpp "#include <vendaris/all.h>
+static_assert(__cplusplus > 202002L, \"compiled below C++23\");
+")
+  run("compile a C++23 probe with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags} ${cxx23}
+    -fsyntax-only ${VP_WORK_DIR}/pkgconfig/cxx23.cpp ${flags})
+  run("compile a C++23 client with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags} ${cxx23}
+    -o ${VP_WORK_DIR}/pkgconfig/client23 ${VP_SOURCE_DIR}/examples/hello/main.cpp ${flags})
+  check_hello(${VP_WORK_DIR}/pkgconfig/client23)
   if(VP_HAVE_TERMINAL)
     # The terminal example through vendaris-terminal; without a terminal it
     # refuses with its own name and code 2.
@@ -180,7 +240,7 @@ elseif(VP_MODE STREQUAL "pkgconfig")
     endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
     set(program ${VP_WORK_DIR}/pkgconfig/hello_terminal)
-    run("compile with pkg-config vendaris-terminal" ${VP_CXX_COMPILER} ${cxx_flags}
+    run("compile with pkg-config vendaris-terminal" ${VP_CXX_COMPILER} ${cxx_flags} -std=c++20
       -o ${program} ${VP_SOURCE_DIR}/examples/terminal/main.cpp ${flags})
     execute_process(COMMAND ${program} INPUT_FILE /dev/null RESULT_VARIABLE rc
       OUTPUT_VARIABLE out ERROR_VARIABLE err)

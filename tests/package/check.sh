@@ -68,7 +68,15 @@ fi
 
 # The unpacked program runs, and its manual page formats.
 export LD_LIBRARY_PATH=$root/$libdir
-"$root/usr/bin/vpdemo" --help | grep -q '^Usage: vpdemo' || fail "vpdemo --help"
+help=$("$root/usr/bin/vpdemo" --help) || fail "vpdemo --help"
+grep -q '^Usage: vpdemo' <<<"$help" || fail "vpdemo --help"
+# The installed program names its own copy of the documents, not make run.
+want="installed copies are in
+  $(realpath "$root")/usr/share/vpdemo
+and the printer"
+[[ $help == *"$want"* ]] && [[ $help != *"make run"* ]] ||
+  fail "vpdemo --help does not name its documents' folder:
+$help"
 MANWIDTH=80 man -l "$root/usr/share/man/man1/vpdemo.1" 2>/dev/null | grep -q 'VENDARIS.DOC' ||
   fail "man -l vpdemo.1"
 
@@ -76,7 +84,13 @@ MANWIDTH=80 man -l "$root/usr/share/man/man1/vpdemo.1" 2>/dev/null | grep -q 'VE
 # their prefix from where they lie).
 PKG_CONFIG_PATH=$root/$libdir/pkgconfig
 export PKG_CONFIG_PATH
-c++ -o "$root/hello" "$src/examples/hello/main.cpp" $(pkg-config --cflags --libs vendaris)
+# The client chooses its standard (C++20 or later); pkg-config gives none,
+# nor ncursesw's definitions to a client of the packages alone.
+flags=$(pkg-config --cflags vendaris)
+if grep -qE -e '(^| )-std=' -e '-D_(DEFAULT|XOPEN)_SOURCE' <<<"$flags"; then
+  fail "pkg-config --cflags vendaris gives $flags"
+fi
+c++ -std=c++20 -o "$root/hello" "$src/examples/hello/main.cpp" $(pkg-config --cflags --libs vendaris)
 "$root/hello" | sed 's/ *$//' | cmp -s - "$src/tests/install/expected.txt" ||
   fail "the client built from the unpacked packages prints other screens"
 echo "package-test: vpdemo, libvendaris$major and libvendaris-dev $version are as expected"
