@@ -1,5 +1,6 @@
 #include <vendaris/host/file_printer.h>
 
+#include <dirent.h>
 #include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
@@ -14,8 +15,11 @@
 #include <cctype>
 #include <cerrno>
 #include <condition_variable>
+#include <fstream>
 #include <iterator>
 #include <mutex>
+#include <sstream>
+#include <string>
 #include <system_error>
 #include <thread>
 #include <utility>
@@ -373,6 +377,37 @@ void FilePrinter::ReapCommands() {
   });
 }
 
+namespace {
+
+// Whether a process group still has a member that has not died (a zombie
+// waits only for its parent and does nothing). Read from /proc; without it
+// the group counts as gone.
+bool GroupHasLiving(pid_t group) {
+  DIR* proc = opendir("/proc");
+  if (proc == nullptr) return false;
+  bool living = false;
+  while (const dirent* entry = readdir(proc)) {
+    if (entry->d_name[0] < '1' || entry->d_name[0] > '9') continue;
+    std::ifstream stat(std::string("/proc/") + entry->d_name + "/stat");
+    std::string line;
+    if (!std::getline(stat, line)) continue;
+    const size_t name_end = line.rfind(')');
+    if (name_end == std::string::npos) continue;
+    std::istringstream fields(line.substr(name_end + 1));
+    char state = 0;
+    long parent = 0, pgrp = 0;
+    if (!(fields >> state >> parent >> pgrp)) continue;
+    if (pgrp == group && state != 'Z' && state != 'X') {
+      living = true;
+      break;
+    }
+  }
+  closedir(proc);
+  return living;
+}
+
+}  // namespace
+
 std::string FilePrinter::EndCommands() {
   using std::chrono::steady_clock;
   // A command's shell that has ended is left unwaited for until the end is
@@ -407,6 +442,14 @@ std::string FilePrinter::EndCommands() {
     wait_for(kCommandEndWait);
   }
   ReapCommands();
+  // A killed member dies when it is next scheduled: the end waits (as long
+  // as a command's end) until the group has none left, so that nothing of
+  // the command outlives the program.
+  const auto deadline = steady_clock::now() + kCommandEndWait;
+  for (const pid_t pid : running) {
+    while (GroupHasLiving(pid) && steady_clock::now() < deadline)
+      std::this_thread::sleep_for(kEndPoll);
+  }
   if (running.empty()) return {};
   return "the printer command '" + settings_.target.substr(1) + "' was still running " +
          std::to_string(kCommandEndWait.count()) + " s after its input was closed; it was ended";
