@@ -21,6 +21,7 @@
 #include <vendaris/machines/headless/headless.h>
 #include <vendaris/platform/cp866.h>
 #include <vendaris/windows/vendaris.h>
+#include "bench/desk.h"
 #include "bench/table.h"
 
 namespace vp::bench {
@@ -35,14 +36,7 @@ struct Desk {
   HeadlessMachine m;
   Vendaris w{m.platform()};
 
-  Desk() {
-    w.SelectWindow(1);
-    w.OpenWindow(1, 1, 80, 25, 3, 1);
-    for (uint8_t row = 1; row <= 25; ++row)
-      w.PutText(1, row, std::string(80, static_cast<char>('A' + row % 26)));
-    w.ShowWindow();
-    w.SelectWindow(2);
-  }
+  Desk() { PaintDesk(w); }
 };
 
 void Floor(benchmark::State& state) {

@@ -35,6 +35,8 @@
 #include <vendaris/platform/video.h>
 #include <vendaris/windows/vendaris.h>
 
+#include "bench/desk.h"
+
 #define NCURSES_NOMACROS 1
 #define NCURSES_WIDECHAR 1
 #include <curses.h>
@@ -89,17 +91,6 @@ class NullScreen {
   FILE* in_ = nullptr;
   SCREEN* screen_ = nullptr;
 };
-
-// The desk of the core benchmarks: a window over the whole screen with a
-// letter on every cell, a row's letters in one colour.
-void PaintDesk(Vendaris& w) {
-  w.SelectWindow(1);
-  w.OpenWindow(1, 1, 80, 25, 3, 1);
-  for (uint8_t row = 1; row <= 25; ++row)
-    w.PutText(1, row, std::string(80, static_cast<char>('A' + row % 26)));
-  w.ShowWindow();
-  w.SelectWindow(2);
-}
 
 void OpenFullScreen(Vendaris& w) {
   w.OpenWindow(1, 1, 80, 25, 1, 14);
