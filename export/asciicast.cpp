@@ -15,12 +15,6 @@ std::string MoveTo(int col, int row) {
   return "\x1b[" + std::to_string(row) + ";" + std::to_string(col) + "H";
 }
 
-std::string HexColour(uint32_t rgb) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
-  return buf;
-}
-
 bool SameCell(const VideoSnapshot& a, const VideoSnapshot& b, int col, int row) {
   return a.Char(col, row) == b.Char(col, row) && a.Attr(col, row) == b.Attr(col, row) &&
          a.mono == b.mono;

@@ -42,12 +42,6 @@ std::string AnsiSgr(const CellLook& look) {
 
 namespace {
 
-std::string HexColour(uint32_t rgb) {
-  char buf[8];
-  std::snprintf(buf, sizeof buf, "#%06X", static_cast<unsigned>(rgb & 0xFFFFFF));
-  return buf;
-}
-
 void AppendHtmlGlyph(std::string& out, char32_t cp) {
   switch (cp) {
     case U'&':
@@ -72,6 +66,12 @@ std::string SpanStyle(const CellLook& look) {
 }
 
 }  // namespace
+
+std::string HexColour(uint32_t rgb) {
+  char buf[8];
+  std::snprintf(buf, sizeof buf, "#%06x", static_cast<unsigned>(rgb & 0xFFFFFF));
+  return buf;
+}
 
 std::string ScreenAnsi(const VideoSnapshot& screen) {
   std::string out;

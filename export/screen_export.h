@@ -51,6 +51,10 @@ std::string ScreenText(const VideoSnapshot& screen);
 // leaks into the terminal.
 std::string ScreenAnsi(const VideoSnapshot& screen);
 
+// A colour of the VGA palette (0xRRGGBB) as "#rrggbb", for CSS and for
+// the players of recordings.
+std::string HexColour(uint32_t rgb);
+
 // The ANSI colour number (0-15: black, red, green, yellow, blue, magenta,
 // cyan, white, then the bright ones) of a PC colour (0-15: black, blue,
 // green, cyan, red, magenta, brown, light grey, then the bright ones).

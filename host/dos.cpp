@@ -338,7 +338,7 @@ const uint8_t* FindLineEnd(const uint8_t* begin, const uint8_t* end) {
   while (begin < end) {
     const uint8_t* stop = begin + std::min(kPiece, static_cast<size_t>(end - begin));
     const uint8_t* const piece_end = stop;
-    for (const uint8_t mark : {uint8_t{'\r'}, uint8_t{'\n'}, kEofChar}) {
+    for (const uint8_t mark : {uint8_t{'\n'}, uint8_t{'\r'}, kEofChar}) {
       if (const void* hit = std::memchr(begin, mark, static_cast<size_t>(stop - begin)))
         stop = static_cast<const uint8_t*>(hit);
     }

@@ -21,6 +21,7 @@
 #include <cstdint>
 #include <optional>
 #include <string_view>
+#include <utility>
 
 namespace vp::machines {
 
@@ -67,6 +68,8 @@ class PasteDecoder {
   // True once for each paste that was cut, from the moment it was.
   bool TakeCut();
   const PasteCuts& cuts() const { return cuts_; }
+  // The cuts so far, forgotten here (a session tells them once, at its end).
+  PasteCuts TakeCuts() { return std::exchange(cuts_, PasteCuts{}); }
 
  private:
   void Cut();

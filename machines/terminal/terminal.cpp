@@ -91,7 +91,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (heap_overflow) out += "Runtime error 203: heap overflow.\n";
   WriteAll(STDOUT_FILENO, out);
   if (!internal_error.empty()) fail("internal error: " + internal_error);
-  if (const machines::PasteCuts& cuts = input.paste_cuts(); cuts.pastes > 0)
+  if (const machines::PasteCuts cuts = input.TakePasteCuts(); cuts.pastes > 0)
     fail(PasteCutLine(cuts));
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {

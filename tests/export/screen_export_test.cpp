@@ -84,8 +84,8 @@ TEST_F(ScreenExport, AnsiAndHtmlReadMonochromeAttributesAsTheMonochromeAdapter) 
       "\x1b[0;30;47mr\x1b[0;4;37;40mu\x1b[0;97;40mb\x1b[0;30;40mi\x1b[0;97;40mc\x1b[0;37;40m ";
   EXPECT_EQ(row.substr(0, want.size()), want);
   const std::string html = m.Html();
-  EXPECT_NE(html.find("color:#000000;background:#AAAAAA\">r<"), std::string::npos);
-  EXPECT_NE(html.find("color:#AAAAAA;background:#000000;text-decoration:underline\">u<"),
+  EXPECT_NE(html.find("color:#000000;background:#aaaaaa\">r<"), std::string::npos);
+  EXPECT_NE(html.find("color:#aaaaaa;background:#000000;text-decoration:underline\">u<"),
             std::string::npos);
   EXPECT_NE(html.find("color:#000000;background:#000000\">i<"), std::string::npos);
 }
@@ -98,9 +98,9 @@ TEST_F(ScreenExport, HtmlIsOnePreWithRunsInThePaletteAndEscapedText) {
   EXPECT_EQ(html.rfind("<pre", 0), 0u);
   EXPECT_EQ(html.substr(html.size() - 6), "</pre>");
   EXPECT_EQ(Count(html, "<pre"), 1);
-  EXPECT_NE(html.find("color:#FFFF55;background:#0000AA\">&lt;a&amp;b&gt;</span>"),
+  EXPECT_NE(html.find("color:#ffff55;background:#0000aa\">&lt;a&amp;b&gt;</span>"),
             std::string::npos);
-  EXPECT_NE(html.find("<span class=\"vp-blink\" style=\"color:#FFFF55;background:#0000AA\">X"),
+  EXPECT_NE(html.find("<span class=\"vp-blink\" style=\"color:#ffff55;background:#0000aa\">X"),
             std::string::npos);
   EXPECT_NE(html.find("@keyframes vp-blink"), std::string::npos);
   // Rows 2..25 are one run each: 25 rows, three runs on the first.
@@ -114,11 +114,11 @@ TEST_F(ScreenExport, HtmlDrawsTheVisibleCursorInItsCellsInk) {
   PutText(1, 12, "abc", 0x1E);
   m.video().SetCursorPosition(0, 11, 1);  // on the b
   const std::string cursor =
-      "<span style=\"color:#FFFF55;background:#0000AA;background:linear-gradient("
-      "#0000AA 81.25%,#FFFF55 81.25% 93.75%,#0000AA 93.75%)\">b</span>";
+      "<span style=\"color:#ffff55;background:#0000aa;background:linear-gradient("
+      "#0000aa 81.25%,#ffff55 81.25% 93.75%,#0000aa 93.75%)\">b</span>";
   const std::string html = m.Html();
-  EXPECT_NE(html.find("\n<span style=\"color:#FFFF55;background:#0000AA\">a</span>" + cursor +
-                      "<span style=\"color:#FFFF55;background:#0000AA\">c</span>"),
+  EXPECT_NE(html.find("\n<span style=\"color:#ffff55;background:#0000aa\">a</span>" + cursor +
+                      "<span style=\"color:#ffff55;background:#0000aa\">c</span>"),
             std::string::npos)
       << html;
   EXPECT_EQ(Count(html, "linear-gradient"), 1);

@@ -22,10 +22,7 @@
 
 namespace vp::platform::terminal {
 
-void InputReader::HoldForNotice(bool shown) {
-  notice_shown_ = shown;
-  keys_.Withhold(shown);
-}
+void InputReader::HoldForNotice(bool shown) { keys_.Withhold(shown); }
 
 int64_t InputReader::NextKeyDue() const { return keys_.NextDueUs().value_or(kNever); }
 
@@ -64,7 +61,7 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
       if (code == KEY_MOUSE) {
         MEVENT ev{};
         // A mouse report inside pasted text is text that looks like one.
-        if (getmouse(&ev) == OK && !in_paste && !notice_shown_)
+        if (getmouse(&ev) == OK && !in_paste && !keys_.withheld())
           for (const auto& report : ReportsFromCurses(ev.bstate, ev.x, ev.y))
             mouse_.Feed(report, now);
         if (in_paste) paste_.Other(now);
@@ -89,7 +86,7 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     } else if (in_paste) {
       if (const auto ch = paste_.Char(static_cast<char32_t>(wch), now))
         for (const DecodedKey& d : DecodeOne(TermInput::Char(*ch)))
-          if (!d.suspend && !keys_.Add(d.key, machines::Arrival::kPasted, now)) paste_.Refused();
+          if (!keys_.Add(d.key, machines::Arrival::kPasted, now)) paste_.Refused();
     } else {
       typed.push_back(TermInput::Char(static_cast<char32_t>(wch)));
     }

@@ -50,8 +50,8 @@ class InputReader {
   // When the next held-back key of a paced burst is due; kNever when none is.
   int64_t NextKeyDue() const;
   MouseTracker& mouse() { return mouse_; }
-  // The pastes that were cut at their limit.
-  const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
+  // The pastes that were cut at their limit since the last time asked.
+  machines::PasteCuts TakePasteCuts() { return paste_.TakeCuts(); }
   // When the terminal was last looked at.
   int64_t last_pump_us() const { return last_pump_us_; }
 
@@ -65,7 +65,6 @@ class InputReader {
   machines::BurstPacer keys_;
   machines::PasteDecoder paste_;
   MouseTracker mouse_;
-  bool notice_shown_ = false;
   int empty_reads_ = 0;
   int64_t last_pump_us_ = 0;
 };
