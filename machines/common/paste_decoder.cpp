@@ -40,7 +40,7 @@ std::optional<char32_t> PasteDecoder::Char(char32_t cp, int64_t now) {
   ++length_;
   if (!cut_ && kept_ == kCharLimit) Cut();
   if (cut_) {
-    if (length_ > cuts_.longest) cuts_ = {cuts_.pastes, length_, kept_};
+    NoteCut();
     return std::nullopt;
   }
   ++kept_;
@@ -51,7 +51,16 @@ void PasteDecoder::Refused() {
   if (cut_ || kept_ == 0) return;
   --kept_;
   Cut();
-  if (length_ > cuts_.longest) cuts_ = {cuts_.pastes, length_, kept_};
+  NoteCut();
+}
+
+void PasteDecoder::NoteCut() {
+  cuts_.last = length_;
+  cuts_.last_kept = kept_;
+  if (length_ > cuts_.longest) {
+    cuts_.longest = length_;
+    cuts_.longest_kept = kept_;
+  }
 }
 
 void PasteDecoder::Other(int64_t now) {

@@ -37,6 +37,8 @@ struct PasteCuts {
   size_t pastes = 0;
   size_t longest = 0;       // characters of the longest of them
   size_t longest_kept = 0;  // of which the first ones were typed
+  size_t last = 0;          // the same for the last paste that was cut
+  size_t last_kept = 0;
 };
 
 class PasteDecoder {
@@ -73,6 +75,8 @@ class PasteDecoder {
 
  private:
   void Cut();
+  // The paste being cut has length_ characters so far, kept_ of them typed.
+  void NoteCut();
   void Touch(int64_t now) { last_us_ = now; }
   bool active_ = false;
   bool after_cr_ = false;  // the last character was CR: an LF right after it is the same break

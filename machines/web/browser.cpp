@@ -115,8 +115,8 @@ EMSCRIPTEN_KEEPALIVE int vp_web_key(const char* key, const char* code, int modif
 }
 
 // Pasted text (UTF-8), one key per character. 1 when the paste was cut at
-// its limit; the reply then holds the characters of the longest paste cut so
-// far and how many of them were typed.
+// its limit; the reply then holds the characters of this paste and how
+// many of them were typed.
 EMSCRIPTEN_KEEPALIVE int vp_web_paste(const char* utf8) {
   auto* m = BrowserSession::Get().machine();
   if (m == nullptr || !m->running()) return 0;
@@ -125,8 +125,8 @@ EMSCRIPTEN_KEEPALIVE int vp_web_paste(const char* utf8) {
   for (size_t i = 0; i < text.size();) pasted += vp::detail::DecodeUtf8(text, i);
   if (!m->Paste(pasted)) return 0;
   g_reply.fill(0);
-  g_reply[0] = static_cast<int32_t>(m->paste_cuts().longest);
-  g_reply[1] = static_cast<int32_t>(m->paste_cuts().longest_kept);
+  g_reply[0] = static_cast<int32_t>(m->paste_cuts().last);
+  g_reply[1] = static_cast<int32_t>(m->paste_cuts().last_kept);
   return 1;
 }
 

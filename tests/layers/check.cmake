@@ -18,7 +18,7 @@ set(allowed_drawing platform windows)
 set(allowed_input platform windows)
 set(allowed_devices platform windows drawing input)
 set(allowed_machines/common platform)
-set(allowed_machines/headless platform host export machines/common)
+set(allowed_machines/headless platform host export)
 set(allowed_machines/terminal platform host export machines/common)
 set(allowed_machines/web platform host export machines/common)
 # The longer names first, so that export/pictures is not taken for export.

@@ -210,6 +210,10 @@ TEST(WebInput, AKeyEndsAPasteAndALongPasteIsCut) {
     // The keyboard is full: a second paste types nothing and is cut too.
     EXPECT_TRUE(l.machine->Paste(U"more"));
     EXPECT_EQ(l.machine->paste_cuts().pastes, 2u);
+    // The page tells the paste it was given, not the longest one before it.
+    EXPECT_EQ(l.machine->paste_cuts().last, 4u);
+    EXPECT_EQ(l.machine->paste_cuts().last_kept, 0u);
+    EXPECT_EQ(l.machine->paste_cuts().longest, 5000u);
   });
 }
 
