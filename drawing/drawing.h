@@ -40,8 +40,8 @@ namespace line {
 inline constexpr uint8_t kForward = 0;
 inline constexpr uint8_t kBackward = 1;
 }  // namespace line
-void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction,
-                      OutputMode mode, uint8_t ch);
+void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction, OutputMode mode,
+                      uint8_t ch);
 void DrawHorizontalLine(Vendaris& w, Coord y, Coord x1, Coord x2, uint8_t direction,
                         OutputMode mode, uint8_t ch);
 

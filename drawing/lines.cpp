@@ -182,8 +182,8 @@ void CheckLine(Vendaris& w, const char* call, Named across, Named first, Named l
 
 }  // namespace
 
-void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction,
-                      OutputMode mode, uint8_t ch) {
+void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction, OutputMode mode,
+                      uint8_t ch) {
   if (w.pc().checks.on()) [[unlikely]]
     CheckLine(w, "DrawVerticalLine", {"x", x}, {"y1", y1}, {"y2", y2}, direction);
   if (y1 > y2) return;

@@ -21,6 +21,7 @@
 #include <functional>
 #include <string>
 #include <string_view>
+#include <type_traits>
 
 namespace vp {
 
@@ -32,6 +33,10 @@ class Coord {
  public:
   template <std::integral T>
   constexpr Coord(T value) : wide_(static_cast<int>(value)) {}  // NOLINT: implicit by design
+  // An unscoped enumerator (enum { kColumn = 5 }) converts as its number does.
+  template <typename E>
+  requires std::is_enum_v<E> && std::is_convertible_v<E, int>
+  constexpr Coord(E value) : wide_(value) {}  // NOLINT: implicit by design
 
   // The 8-bit position.
   constexpr operator uint8_t() const { return static_cast<uint8_t>(wide_); }

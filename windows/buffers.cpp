@@ -285,8 +285,8 @@ void Vendaris::RemoveWindow() {
 void Vendaris::MoveWindow(Coord x, Coord y) {
   WindowRecord* win = current();
   // Worked out in full integers: the moved window must lie wholly on the screen.
-  const bool refused = win == nullptr || x < 1 || y < 1 ||
-                       x + win->width - 1 > kScreenColumns || y + win->height - 1 > kScreenRows;
+  const bool refused = win == nullptr || x < 1 || y < 1 || x + win->width - 1 > kScreenColumns ||
+                       y + win->height - 1 > kScreenRows;
   if (pc_.checks.on()) [[unlikely]] {
     checking::CallCheck check(pc_.checks, "MoveWindow");
     check.Pos("x", x).Pos("y", y);

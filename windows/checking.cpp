@@ -99,8 +99,7 @@ void WindowPlace(CallCheck& check, Vendaris& w, uint8_t col, uint8_t row) {
   }
   if (col >= 1 && col <= win->width && row >= 1 && row <= win->height) return;
   check.Fault("(" + std::to_string(col) + "," + std::to_string(row) + ") lies outside " +
-              Describe(*win, w.current_slot()) +
-              ": what falls outside it is not written or read");
+              Describe(*win, w.current_slot()) + ": what falls outside it is not written or read");
 }
 
 }  // namespace vp::checking

@@ -24,7 +24,9 @@ TEST(DemoChecks, ARunThroughTheCommandsReportsOnlyTheShowsRefusedSteps) {
   s.Choose(kLinesCommand);
   s.Then([](HeadlessMachine& m) { TypeRepeated(m, {'S'}, 12); });
   s.Then([](HeadlessMachine& m) { TypeRepeated(m, {'x'}, 30); });
-  s.Then([](HeadlessMachine& m) { Type(m, Join({{{kEnter}}, Entry("3"), Entry("9"), Entry("5")})); });
+  s.Then([](HeadlessMachine& m) {
+    Type(m, Join({{{kEnter}}, Entry("3"), Entry("9"), Entry("5")}));
+  });
   s.Then([](HeadlessMachine& m) { Type(m, {{kEsc}}); });
   s.Then([](HeadlessMachine& m) { Type(m, {{kEsc}}); });
   s.Choose(kEditorCommand);

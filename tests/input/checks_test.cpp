@@ -56,8 +56,9 @@ TEST(Checks, ReportsEachRefusedOrSuspiciousCall) {
        "x1=70 y1=3 x2=300 (taken as 44) y2=10",
        "x2 300 does not fit in 8 bits and wraps round to 44; the rectangle is inverted (x2 < x1 "
        "or y2 < y1): no window is opened"},
-      {"a rectangle off the screen", [](Session& s) { s.windows().OpenWindow(60, 20, 81, 25, 1, 15); },
-       "OpenWindow", "x2=81", "bottom-right corner is not on the 80x25 screen"},
+      {"a rectangle off the screen",
+       [](Session& s) { s.windows().OpenWindow(60, 20, 81, 25, 1, 15); }, "OpenWindow", "x2=81",
+       "bottom-right corner is not on the 80x25 screen"},
       {"an empty corner", [](Session& s) { s.windows().OpenWindow(0, 5, 10, 6, 1, 15); },
        "OpenWindow", "x1=0", "top-left corner is not on the 80x25 screen"},
       {"a move off the screen", [](Session& s) { s.windows().MoveWindow(70, 1); }, "MoveWindow",
@@ -69,8 +70,8 @@ TEST(Checks, ReportsEachRefusedOrSuspiciousCall) {
        },
        "PutText", "col=-1 (taken as 255) row=2", "(255,2) lies outside the 20x5 window"},
       {"a position past 255 that lands inside the window",
-       [](Session& s) { s.windows().PutChar(2, 256 + 3, 'x'); }, "PutChar",
-       "row=259 (taken as 3)", "row 259 does not fit in 8 bits"},
+       [](Session& s) { s.windows().PutChar(2, 256 + 3, 'x'); }, "PutChar", "row=259 (taken as 3)",
+       "row 259 does not fit in 8 bits"},
       {"a cell outside the window", [](Session& s) { s.windows().PutCell(21, 1, 'x', 7); },
        "PutCell", "col=21 row=1", "(21,1) lies outside the 20x5 window of slot 1"},
       {"a screen write outside the text window",
@@ -80,7 +81,8 @@ TEST(Checks, ReportsEachRefusedOrSuspiciousCall) {
        "PutShowText", "text=[12 bytes D0 9F D1 80", "the text's bytes form UTF-8 sequences"},
       {"a slot past 32", [](Session& s) { s.windows().SelectWindow(33); }, "SelectWindow",
        "slot=33", "there are only slots 0..32"},
-      {"an empty slot", [](Session& s) {
+      {"an empty slot",
+       [](Session& s) {
          s.windows().SelectWindow(4);
          s.windows().ShowWindow();
        },
@@ -109,10 +111,10 @@ TEST(Checks, ReportsEachRefusedOrSuspiciousCall) {
          s.menus().NewMenu(4, menu::kHorizontal, 3, 1);
          for (int i = 0; i < 5; ++i) s.menus().AddMenuItem(std::string(79, 'x'));
        },
-       "AddMenuItem", "menu=1", "the item's column 323 does not fit in 8 bits and wraps round to 67",
-       5},
-      {"a menu never started", [](Session& s) { s.menus().MenuSelect(1); }, "MenuSelect",
-       "menu=1", "menu 1 was never started with NewMenu"},
+       "AddMenuItem", "menu=1",
+       "the item's column 323 does not fit in 8 bits and wraps round to 67", 5},
+      {"a menu never started", [](Session& s) { s.menus().MenuSelect(1); }, "MenuSelect", "menu=1",
+       "menu 1 was never started with NewMenu"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -200,14 +202,11 @@ TEST(Checks, TextThatLooksLikeUtf8) {
     bool utf8;
   };
   const Case cases[] = {
-      {"Привет", true},
-      {"plain ASCII", false},
-      {"Привет"_cp, false},
-      {"╔══╗"_cp, false},
-      {"\xD6\x93", true},      // ╓У in CP866: a false suspicion
+      {"Привет", true},        {"plain ASCII", false},
+      {"Привет"_cp, false},    {"╔══╗"_cp, false},
+      {"\xD6\x93", true},       // ╓У in CP866: a false suspicion
       {"\xD0\x9F\xFF", false},  // FFh is no UTF-8
-      {"€ 5", true},
-      {"", false},
+      {"€ 5", true},           {"", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(Cp866ToUtf8(c.bytes));

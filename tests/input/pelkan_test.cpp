@@ -195,57 +195,57 @@ TEST(Menus, SelectionLoop) {
   };
   const char* const texts[] = {" One ", " Two ", " Three "};
   for (const Case& c : cases) {
-   for (const bool as_choice : {false, true}) {
-    SCOPED_TRACE(std::string(c.name) + (as_choice ? " (MenuChoice)" : ""));
-    Rig r;
-    r.ThreeItems(c.orientation);
-    const std::vector<Cell> content = r.w.current()->content;
-    for (const Ev& e : c.events) {
-      switch (e.kind) {
-        case kChar:
-          r.feed.Key(e.code);
-          break;
-        case kExt:
-          r.feed.Special(e.code);
-          break;
-        case kMouseMove:
-          r.feed.Mouse(0,
-                       e.code == 75   ? 200
-                       : e.code == 77 ? 400
-                                      : 319,
-                       e.code == 72   ? 50
-                       : e.code == 80 ? 150
-                                      : 99);
-          break;
-        case kLeftClick:
-          r.feed.Click(1);
-          break;
-        case kRightClick:
-          r.feed.Click(2);
-          break;
+    for (const bool as_choice : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (as_choice ? " (MenuChoice)" : ""));
+      Rig r;
+      r.ThreeItems(c.orientation);
+      const std::vector<Cell> content = r.w.current()->content;
+      for (const Ev& e : c.events) {
+        switch (e.kind) {
+          case kChar:
+            r.feed.Key(e.code);
+            break;
+          case kExt:
+            r.feed.Special(e.code);
+            break;
+          case kMouseMove:
+            r.feed.Mouse(0,
+                         e.code == 75   ? 200
+                         : e.code == 77 ? 400
+                                        : 319,
+                         e.code == 72   ? 50
+                         : e.code == 80 ? 150
+                                        : 99);
+            break;
+          case kLeftClick:
+            r.feed.Click(1);
+            break;
+          case kRightClick:
+            r.feed.Click(2);
+            break;
+        }
       }
+      std::vector<int> seen;
+      r.feed.Observe([&](HeadlessMachine&) { seen.push_back(r.Highlighted()); });
+      int16_t index = c.start;
+      uint8_t key = 0;
+      if (as_choice) {
+        const MenuChoice choice = r.menus.MenuSelect(c.start);
+        index = choice.index;
+        key = choice.key;
+        const Kind last = c.events.back().kind;
+        EXPECT_EQ(choice.extended, last == kExt || last == kMouseMove || last == kRightClick);
+        EXPECT_EQ(choice.text, texts[c.index - 1]);
+      } else {
+        r.menus.MenuSelect(index, key);
+      }
+      EXPECT_EQ(index, c.index);
+      EXPECT_EQ(key, c.key);
+      EXPECT_EQ(seen, c.seen);
+      EXPECT_EQ(r.Highlighted(), 0);               // shown in the window's colours again
+      EXPECT_EQ(r.w.current()->content, content);  // the highlight never reached the buffer
+      EXPECT_EQ(r.w.attr(), kWindowAttr);
     }
-    std::vector<int> seen;
-    r.feed.Observe([&](HeadlessMachine&) { seen.push_back(r.Highlighted()); });
-    int16_t index = c.start;
-    uint8_t key = 0;
-    if (as_choice) {
-      const MenuChoice choice = r.menus.MenuSelect(c.start);
-      index = choice.index;
-      key = choice.key;
-      const Kind last = c.events.back().kind;
-      EXPECT_EQ(choice.extended, last == kExt || last == kMouseMove || last == kRightClick);
-      EXPECT_EQ(choice.text, texts[c.index - 1]);
-    } else {
-      r.menus.MenuSelect(index, key);
-    }
-    EXPECT_EQ(index, c.index);
-    EXPECT_EQ(key, c.key);
-    EXPECT_EQ(seen, c.seen);
-    EXPECT_EQ(r.Highlighted(), 0);               // shown in the window's colours again
-    EXPECT_EQ(r.w.current()->content, content);  // the highlight never reached the buffer
-    EXPECT_EQ(r.w.attr(), kWindowAttr);
-   }
   }
 }
 
