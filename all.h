@@ -16,6 +16,7 @@
 #include <vendaris/input/session.h>
 #include <vendaris/machines/headless/headless.h>
 #include <vendaris/machines/headless/typing.h>
+#include <vendaris/platform/checks.h>
 #include <vendaris/platform/cp866.h>
 #include <vendaris/platform/dos.h>
 #include <vendaris/platform/keys.h>

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include <vendaris/drawing/drawing.h>
+#include <vendaris/windows/internal/checking.h>
 
 namespace vp {
 
@@ -18,7 +19,9 @@ constexpr int kBoxRows = 4;
 
 }  // namespace
 
-void AlarmBox(Vendaris& w, uint8_t col, uint8_t row, std::string_view text) {
+void AlarmBox(Vendaris& w, Coord col, Coord row, std::string_view text) {
+  if (w.pc().checks.on()) [[unlikely]]
+    checking::CheckPositions(w.pc().checks, "AlarmBox", {{"col", col}, {"row", row}});
   std::string_view message = text.substr(0, std::min(text.size(), kMaxText));
   // A box that would not fit is moved onto the screen; only a text too long
   // for any place is cut, to the widest box the screen holds.

@@ -18,15 +18,16 @@ using OutputMode = uint8_t;
 // value c a ring of c).
 using FrameStyle = uint8_t;
 
-void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch);
-void DrawFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, OutputMode mode,
+// Positions are Coord, taken in 8 bits (platform/checks.h).
+void DrawCell(Vendaris& w, Coord col, Coord row, OutputMode mode, uint8_t ch);
+void DrawFrame(Vendaris& w, Coord x1, Coord y1, Coord x2, Coord y2, OutputMode mode,
                FrameStyle style);
 void SetShadow(Vendaris& w, uint8_t paper, uint8_t ink);
 // DrawFrame as the explode and implode animations use it: the same cells in
 // the same order, but each side of the ring reaches the screen in one
 // Vendaris::VideoWriteCellLine (one pass, when snow checking is off).
-void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
-                        OutputMode mode, FrameStyle style);
+void DrawAnimationFrame(Vendaris& w, Coord x1, Coord y1, Coord x2, Coord y2, OutputMode mode,
+                        FrameStyle style);
 
 void ExplodeWindow(Vendaris& w, FrameStyle style);
 void ImplodeWindow(Vendaris& w, FrameStyle style);
@@ -39,14 +40,14 @@ namespace line {
 inline constexpr uint8_t kForward = 0;
 inline constexpr uint8_t kBackward = 1;
 }  // namespace line
-void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t direction,
-                      OutputMode mode, uint8_t ch);
-void DrawHorizontalLine(Vendaris& w, uint8_t y, uint8_t x1, uint8_t x2, uint8_t direction,
+void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction, OutputMode mode,
+                      uint8_t ch);
+void DrawHorizontalLine(Vendaris& w, Coord y, Coord x1, Coord x2, uint8_t direction,
                         OutputMode mode, uint8_t ch);
 
 // A red box with the message at screen position (col, row), a siren until a
 // key is pressed, then the screen as it was.
-void AlarmBox(Vendaris& w, uint8_t col, uint8_t row, std::string_view text);
+void AlarmBox(Vendaris& w, Coord col, Coord row, std::string_view text);
 void Siren(Vendaris& w);
 
 }  // namespace vp

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include <vendaris/drawing/drawing.h>
+#include <vendaris/windows/internal/checking.h>
 
 namespace vp {
 
@@ -118,8 +119,11 @@ void EraseSide(Vendaris& w, WindowRecord& win, std::vector<Cell>& buffer, Side s
 
 }  // namespace
 
-void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2,
-                        OutputMode mode, FrameStyle style) {
+void DrawAnimationFrame(Vendaris& w, Coord x1, Coord y1, Coord x2, Coord y2, OutputMode mode,
+                        FrameStyle style) {
+  if (w.pc().checks.on()) [[unlikely]]
+    checking::CheckPositions(w.pc().checks, "DrawAnimationFrame",
+                             {{"x1", x1}, {"y1", y1}, {"x2", x2}, {"y2", y2}});
   if (style == 0) {
     WindowRecord* win = w.current();
     if (win == nullptr) return;
@@ -169,7 +173,9 @@ void DrawAnimationFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t
   w.VideoWriteCellLine(x2, y2, x1 - x2, 0, 2, bottom.data(), 1);
 }
 
-void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch) {
+void DrawCell(Vendaris& w, Coord col, Coord row, OutputMode mode, uint8_t ch) {
+  if (w.pc().checks.on()) [[unlikely]]
+    checking::CheckPositions(w.pc().checks, "DrawCell", {{"col", col}, {"row", row}});
   switch (mode) {
     case 0:
       w.ShowChar(col, row, ch);
@@ -185,8 +191,16 @@ void DrawCell(Vendaris& w, uint8_t col, uint8_t row, OutputMode mode, uint8_t ch
   }
 }
 
-void DrawFrame(Vendaris& w, uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, OutputMode mode,
+void DrawFrame(Vendaris& w, Coord x1, Coord y1, Coord x2, Coord y2, OutputMode mode,
                FrameStyle style) {
+  if (w.pc().checks.on()) [[unlikely]] {
+    checking::CallCheck check(w.pc().checks, "DrawFrame");
+    check.Pos("x1", x1).Pos("y1", y1).Pos("x2", x2).Pos("y2", y2).Num("mode", mode);
+    check.Num("style", style);
+    if (x2 < x1 || y2 < y1)
+      check.Fault("the rectangle is inverted (x2 < x1 or y2 < y1): the sides do not make a frame");
+    check.Send();
+  }
   if (style == 0) {
     EraseFrame(w, x1, y1, x2, y2);
     return;

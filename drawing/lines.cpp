@@ -2,8 +2,11 @@
 // each cell of a new single or double line looks at its four neighbours and
 // takes the cross, tee or corner that meets them.
 #include <array>
+#include <string>
+#include <utility>
 
 #include <vendaris/drawing/drawing.h>
+#include <vendaris/windows/internal/checking.h>
 
 namespace vp {
 
@@ -161,10 +164,28 @@ class LineCell {
   size_t weight_ = 1;  // 1 single, 2 double
 };
 
+using Named = std::pair<const char*, Coord>;
+
+// With checking on: a position that did not fit in 8 bits, a line whose ends
+// are the wrong way round and a direction that draws nothing are reported.
+void CheckLine(Vendaris& w, const char* call, Named across, Named first, Named last,
+               uint8_t direction) {
+  checking::CallCheck check(w.pc().checks, call);
+  check.Pos(across.first, across.second).Pos(first.first, first.second);
+  check.Pos(last.first, last.second).Num("direction", direction);
+  if (first.second > last.second)
+    check.Fault(std::string(first.first) + " > " + last.first + ": the line is not drawn");
+  if (direction != line::kForward && direction != line::kBackward)
+    check.Fault("the direction is neither 0 nor 1: the line is not drawn");
+  check.Send();
+}
+
 }  // namespace
 
-void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t direction,
-                      OutputMode mode, uint8_t ch) {
+void DrawVerticalLine(Vendaris& w, Coord x, Coord y1, Coord y2, uint8_t direction, OutputMode mode,
+                      uint8_t ch) {
+  if (w.pc().checks.on()) [[unlikely]]
+    CheckLine(w, "DrawVerticalLine", {"x", x}, {"y1", y1}, {"y2", y2}, direction);
   if (y1 > y2) return;
   if (direction == line::kForward) {
     for (int r = y1; r <= y2; ++r) LineCell(w, x, r, kDown, mode).Draw(ch, r == y1 || r == y2);
@@ -173,8 +194,10 @@ void DrawVerticalLine(Vendaris& w, uint8_t x, uint8_t y1, uint8_t y2, uint8_t di
   }
 }
 
-void DrawHorizontalLine(Vendaris& w, uint8_t y, uint8_t x1, uint8_t x2, uint8_t direction,
+void DrawHorizontalLine(Vendaris& w, Coord y, Coord x1, Coord x2, uint8_t direction,
                         OutputMode mode, uint8_t ch) {
+  if (w.pc().checks.on()) [[unlikely]]
+    CheckLine(w, "DrawHorizontalLine", {"y", y}, {"x1", x1}, {"x2", x2}, direction);
   if (x1 > x2) return;
   if (direction == line::kForward) {
     for (int c = x1; c <= x2; ++c)

@@ -5,6 +5,7 @@
 #include <vendaris/input/layout.h>
 #include <vendaris/platform/keys.h>
 #include <vendaris/platform/names.h>
+#include <vendaris/windows/internal/checking.h>
 
 namespace vp {
 namespace {
@@ -47,8 +48,10 @@ bool Accept(uint8_t input_mode, uint8_t key, uint8_t& ch) {
 
 }  // namespace
 
-void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, uint8_t max_length,
+void EditLine(Vendaris& w, Def& def, Coord column, Coord row, uint8_t& key, uint8_t max_length,
               std::string& text) {
+  if (w.pc().checks.on()) [[unlikely]]
+    checking::CheckPositions(w.pc().checks, "EditLine", {{"column", column}, {"row", row}});
   EditorSettings& s = w.editor;
   platform::ScreenUnit& crt = w.pc().crt;
 

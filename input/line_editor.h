@@ -14,7 +14,7 @@ namespace vp {
 
 // Edits text (CP866) at (column, row) of the text window, max_length wide;
 // key receives the key that ended the edit.
-void EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t& key, uint8_t max_length,
+void EditLine(Vendaris& w, Def& def, Coord column, Coord row, uint8_t& key, uint8_t max_length,
               std::string& text);
 
 // What EditLine answers: the edited text and the key that ended the edit.
@@ -24,7 +24,7 @@ struct EditResult {
 };
 
 // The same, starting from `text`, with both answers in one value.
-inline EditResult EditLine(Vendaris& w, Def& def, uint8_t column, uint8_t row, uint8_t max_length,
+inline EditResult EditLine(Vendaris& w, Def& def, Coord column, Coord row, uint8_t max_length,
                            std::string text = {}) {
   EditResult result{std::move(text), 0};
   EditLine(w, def, column, row, result.key, max_length, result.text);

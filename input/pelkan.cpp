@@ -1,9 +1,11 @@
 #include <vendaris/input/pelkan.h>
 
 #include <algorithm>
+#include <string>
 
 #include <vendaris/platform/cp866.h>
 #include <vendaris/platform/keys.h>
+#include <vendaris/windows/internal/checking.h>
 
 namespace vp {
 
@@ -29,9 +31,43 @@ const std::vector<MenuItem>& Pelkan::items(uint8_t number) const {
 
 void Pelkan::SelectMenu(uint8_t number) { current_ = number; }
 
-void Pelkan::NewMenu(uint8_t highlight_paper, uint8_t orientation, uint8_t column, uint8_t row) {
+void Pelkan::CheckMenuCall(const char* call, std::string_view text, bool has_text) {
+  checking::CallCheck check(w_.pc().checks, call);
+  check.Num("menu", current_);
+  if (has_text) check.Text(text);
+  const std::vector<MenuItem>* menu = Current();
+  if (menu == nullptr) {
+    check.Fault("there are only menus 1..20: the call is ignored");
+  } else if (menu->empty()) {
+    check.Fault("menu " + std::to_string(current_) + " was never started with NewMenu" +
+                (has_text ? ": the item is not added" : ": the loop ends at once as with ESC"));
+  } else {
+    const WindowRecord* win = w_.current();
+    const uint32_t serial = win != nullptr ? win->serial : 0;
+    if (serial != window_of_[current_]) {
+      std::string now = "no window";
+      if (win != nullptr) now = checking::Describe(*win, w_.current_slot());
+      check.Fault("menu " + std::to_string(current_) + " was started in another window (slot " +
+                  std::to_string(slot_of_[current_]) + "), but the current window is " + now +
+                  (has_text ? ": the item is written into it" : ": the items are shown in it"));
+    }
+  }
+  check.Send();
+}
+
+void Pelkan::NewMenu(uint8_t highlight_paper, uint8_t orientation, Coord column, Coord row) {
   std::vector<MenuItem>* menu = Current();
+  if (w_.pc().checks.on()) [[unlikely]] {
+    checking::CallCheck check(w_.pc().checks, "NewMenu");
+    check.Num("menu", current_).Num("highlight_paper", highlight_paper);
+    check.Num("orientation", orientation).Pos("column", column).Pos("row", row);
+    if (menu == nullptr) check.Fault("there are only menus 1..20: the call is ignored");
+    check.Send();
+  }
   if (menu == nullptr) return;
+  const WindowRecord* win = w_.current();
+  window_of_[current_] = win != nullptr ? win->serial : 0;
+  slot_of_[current_] = w_.current_slot();
   // A menu the entry still held is replaced (and its items freed with it).
   menu->assign(1, MenuItem{highlight_paper, orientation, column, row, {}});
 }
@@ -39,6 +75,8 @@ void Pelkan::NewMenu(uint8_t highlight_paper, uint8_t orientation, uint8_t colum
 void Pelkan::AddMenuItem(std::string_view text) {
   const std::string item_text(text.substr(0, std::min(text.size(), kMaxText)));
   def_.SetContext("Модуль Pelkar, процедура добавления новой команды меню"_cp);
+  if (w_.pc().checks.on()) [[unlikely]]
+    CheckMenuCall("AddMenuItem", text, true);
 
   std::vector<MenuItem>* menu = Current();
   if (menu == nullptr || menu->empty()) return;  // no NewMenu for this entry
@@ -54,7 +92,15 @@ void Pelkan::AddMenuItem(std::string_view text) {
   MenuItem item{last.highlight_paper, last.orientation, last.column, last.row, item_text};
   if (last.orientation == 0) {
     // One blank column between two items of a row; 8-bit arithmetic.
-    item.column = static_cast<uint8_t>(last.column + last.text.size() + 1);
+    const size_t column = last.column + last.text.size() + 1;
+    if (w_.pc().checks.on() && column > 0xFF) [[unlikely]]
+      checking::CallCheck(w_.pc().checks, "AddMenuItem")
+          .Num("menu", current_)
+          .Text(text)
+          .Fault("the item's column " + std::to_string(column) +
+                 " does not fit in 8 bits and wraps round to " + std::to_string(column & 0xFF))
+          .Send();
+    item.column = static_cast<uint8_t>(column);
   } else {
     item.row = static_cast<uint8_t>(last.row + 1);
   }
@@ -70,7 +116,24 @@ void Pelkan::DisposeMenu() {
 int16_t Pelkan::MenuItemCount() const { return static_cast<int16_t>(items(current_).size()); }
 
 void Pelkan::MenuSelect(int16_t& index, uint8_t& key) {
+  bool extended = false;
+  Select(index, key, extended);
+}
+
+MenuChoice Pelkan::MenuSelect(int16_t start) {
+  MenuChoice choice{start, 0, false, {}};
+  Select(choice.index, choice.key, choice.extended);
+  const std::vector<MenuItem>& menu = items(current_);
+  if (choice.index >= 1 && static_cast<size_t>(choice.index) <= menu.size())
+    choice.text = menu[static_cast<size_t>(choice.index - 1)].text;
+  return choice;
+}
+
+void Pelkan::Select(int16_t& index, uint8_t& key, bool& extended) {
+  if (w_.pc().checks.on()) [[unlikely]]
+    CheckMenuCall("MenuSelect", {}, false);
   key = ' ';
+  extended = false;
   const std::vector<MenuItem>* menu = Current();
   if (menu == nullptr || menu->empty()) {
     // Nothing to choose from: end at once as if ESC had been pressed.
@@ -96,7 +159,8 @@ void Pelkan::MenuSelect(int16_t& index, uint8_t& key) {
 
     // A special key is seen by its extended code.
     key = def_.ReadKeyEx();
-    if (def_.KeyPressedEx()) key = def_.ReadKeyEx();
+    extended = def_.KeyPressedEx();
+    if (extended) key = def_.ReadKeyEx();
 
     if (key == back_key) {
       --index;

@@ -114,8 +114,6 @@ struct Utf8Literal {
   constexpr std::string_view view() const { return {text, N - 1}; }
 };
 
-// Fails to compile (a throw in a constant expression) when the literal holds
-// a character that code page 866 lacks.
 // In a literal, control characters written as escapes ("\a") stand for themselves.
 consteval std::optional<uint8_t> LiteralCode(char32_t cp) {
   if (cp < 0x20) return static_cast<uint8_t>(cp);
@@ -124,12 +122,54 @@ consteval std::optional<uint8_t> LiteralCode(char32_t cp) {
 
 consteval size_t Cp866Length(std::string_view s) {
   size_t n = 0;
-  for (size_t i = 0; i < s.size();) {
-    if (!LiteralCode(DecodeUtf8(s, i))) throw "character not in code page 866";
-    ++n;
-  }
+  for (size_t i = 0; i < s.size(); ++n) DecodeUtf8(s, i);
   return n;
 }
+
+// The first character of a literal that code page 866 lacks: its code point
+// and its place among the literal's characters (from 1; 0 when there is none).
+struct MissingCharacter {
+  char32_t code_point = 0;
+  size_t position = 0;
+};
+
+consteval MissingCharacter FirstMissing(std::string_view s) {
+  size_t n = 0;
+  for (size_t i = 0; i < s.size();) {
+    const char32_t cp = DecodeUtf8(s, i);
+    ++n;
+    if (!LiteralCode(cp)) return {cp, n};
+  }
+  return {};
+}
+
+// A code point as "U+20AC", the way gcc shows it in a template argument.
+struct CodePointName {
+  char text[9]{};
+  consteval CodePointName(char32_t cp) {
+    const char* hex = "0123456789ABCDEF";
+    const int digits = cp > 0xFFFFF ? 6 : cp > 0xFFFF ? 5 : 4;
+    text[0] = 'U';
+    text[1] = '+';
+    for (int k = 0; k < digits; ++k) text[2 + k] = hex[(cp >> (4 * (digits - 1 - k))) & 0xF];
+  }
+};
+
+// Made only for a _cp literal with a character that code page 866 lacks: its
+// static_assert stops the compilation, and the compiler's message shows the
+// template arguments, which name the character (gcc: CodePointName{"U+20AC"},
+// clang: U'\u20ac') and its place in the literal, above the line of the
+// literal (the "required from here" of gcc, the last note of clang).
+#if defined(__clang__)
+template <char32_t CodePoint, size_t Position>
+#else
+template <CodePointName CodePoint, size_t Position>
+#endif
+struct character_not_in_code_page_866 {
+  static_assert(Position == 0,
+                "a _cp literal holds a character that code page 866 lacks: the arguments of "
+                "character_not_in_code_page_866<character, place in the literal> name it");
+};
 
 }  // namespace detail
 
@@ -177,15 +217,28 @@ struct Cp866String {
 namespace literals {
 
 // "Привет"_cp: the CP866 bytes of a UTF-8 literal, converted at compile time.
+// A character that code page 866 lacks stops the compilation with an error
+// that names it (detail::character_not_in_code_page_866).
 template <detail::Utf8Literal L>
 consteval auto operator""_cp() {
-  constexpr size_t n = detail::Cp866Length(L.view());
-  Cp866String<n> out;
-  const std::string_view s = L.view();
-  size_t k = 0;
-  for (size_t i = 0; i < s.size();)
-    out.bytes[k++] = static_cast<char>(*detail::LiteralCode(detail::DecodeUtf8(s, i)));
-  return out;
+  constexpr detail::MissingCharacter missing = detail::FirstMissing(L.view());
+  if constexpr (missing.position != 0) {
+#if defined(__clang__)
+    (void)detail::character_not_in_code_page_866<missing.code_point, missing.position>{};
+#else
+    (void)detail::character_not_in_code_page_866<detail::CodePointName(missing.code_point),
+                                                 missing.position>{};
+#endif
+    return Cp866String<0>{};
+  } else {
+    constexpr size_t n = detail::Cp866Length(L.view());
+    Cp866String<n> out;
+    const std::string_view s = L.view();
+    size_t k = 0;
+    for (size_t i = 0; i < s.size();)
+      out.bytes[k++] = static_cast<char>(*detail::LiteralCode(detail::DecodeUtf8(s, i)));
+    return out;
+  }
 }
 
 }  // namespace literals

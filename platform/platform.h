@@ -1,6 +1,7 @@
 // The emulated PC as the packages see it: one reference per platform service.
 #pragma once
 
+#include <vendaris/platform/checks.h>
 #include <vendaris/platform/dos.h>
 #include <vendaris/platform/mouse.h>
 #include <vendaris/platform/printer.h>
@@ -15,6 +16,8 @@ struct Platform {
   MouseDriver& mouse;
   PrinterBios& printer;
   Dos& dos;
+  // The checking mode of the packages made on this platform (checks.h).
+  CallChecks& checks;
 };
 
 }  // namespace vp::platform

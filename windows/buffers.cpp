@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <vendaris/windows/internal/cell_rows.h>
+#include <vendaris/windows/internal/checking.h>
 #include <vendaris/windows/vendaris.h>
 
 namespace vp {
@@ -116,22 +117,60 @@ void PaintOverScreen(Vendaris& w, Buffer buffer) {
   w.SelectWindow(0);
 }
 
+// The checks of the cell and text operations, made only with checking on.
+// In a buffer: the current window and the position in it; on the screen:
+// the position in the text window; and the text.
+enum Places : unsigned { kInBuffer = 1, kOnScreen = 2 };
+void CheckCellCall(Vendaris& w, const char* call, Coord col, Coord row, unsigned places,
+                   const int* ch, const std::string_view* text) {
+  checking::CallCheck check(w.pc().checks, call);
+  check.Pos("col", col).Pos("row", row);
+  if (ch != nullptr) check.Num("ch", *ch);
+  if (text != nullptr) check.Text(*text);
+  if ((places & kInBuffer) != 0) checking::WindowPlace(check, w, col, row);
+  if ((places & kOnScreen) != 0) checking::ScreenPlace(check, w.pc(), col, row);
+  check.Send();
+}
+
+void CheckCell(Vendaris& w, const char* call, Coord col, Coord row, unsigned places, int ch) {
+  CheckCellCall(w, call, col, row, places, &ch, nullptr);
+}
+
+void CheckText(Vendaris& w, const char* call, Coord col, Coord row, unsigned places,
+               std::string_view text) {
+  CheckCellCall(w, call, col, row, places, nullptr, &text);
+}
+
+void CheckWindowCall(Vendaris& w, const char* call) {
+  checking::CallCheck check(w.pc().checks, call);
+  checking::NeedsWindow(check, w);
+  check.Send();
+}
+
 }  // namespace
 
-void Vendaris::PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
+void Vendaris::PutCell(Coord col, Coord row, uint8_t ch, uint8_t attr) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCell(*this, "PutCell", col, row, kInBuffer, ch);
   if (Cell* cell = CurrentCell(*this, kContent, col, row)) *cell = Cell{ch, attr};
 }
 
-Cell Vendaris::GetCell(uint8_t col, uint8_t row) {
+Cell Vendaris::GetCell(Coord col, Coord row) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCellCall(*this, "GetCell", col, row, kInBuffer, nullptr, nullptr);
   const Cell* cell = CurrentCell(*this, kContent, col, row);
   return cell != nullptr ? *cell : Cell{};
 }
 
-void Vendaris::PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr) {
+void Vendaris::PutBackCell(Coord col, Coord row, uint8_t ch, uint8_t attr) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCell(*this, "PutBackCell", col, row, kInBuffer, ch);
   if (Cell* cell = CurrentCell(*this, kBackground, col, row)) *cell = Cell{ch, attr};
 }
 
-Cell Vendaris::GetBackCell(uint8_t col, uint8_t row) {
+Cell Vendaris::GetBackCell(Coord col, Coord row) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCellCall(*this, "GetBackCell", col, row, kInBuffer, nullptr, nullptr);
   const Cell* cell = CurrentCell(*this, kBackground, col, row);
   return cell != nullptr ? *cell : Cell{};
 }
@@ -162,38 +201,59 @@ void Vendaris::CaptureBackground() {
   DropScreen();
 }
 
-void Vendaris::PutChar(uint8_t col, uint8_t row, uint8_t ch) { PutCell(col, row, ch, attr_); }
-
-void Vendaris::ShowChar(uint8_t col, uint8_t row, uint8_t ch) {
-  VideoWriteChars(col, row, 1, ch, attr_);
+void Vendaris::PutChar(Coord col, Coord row, uint8_t ch) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCell(*this, "PutChar", col, row, kInBuffer, ch);
+  if (Cell* cell = CurrentCell(*this, kContent, col, row)) *cell = Cell{ch, attr_};
 }
 
-void Vendaris::PutShowChar(uint8_t col, uint8_t row, uint8_t ch) {
-  PutChar(col, row, ch);
-  ShowChar(col, row, ch);
+void Vendaris::ShowChar(Coord col, Coord row, uint8_t ch) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCell(*this, "ShowChar", col, row, kOnScreen, ch);
+  WriteCharRun(pc_, col, row, 1, ch, attr_);
 }
 
-void Vendaris::PutText(uint8_t col, uint8_t row, std::string_view text) {
+void Vendaris::PutShowChar(Coord col, Coord row, uint8_t ch) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckCell(*this, "PutShowChar", col, row, kInBuffer | kOnScreen, ch);
+  if (Cell* cell = CurrentCell(*this, kContent, col, row)) *cell = Cell{ch, attr_};
+  WriteCharRun(pc_, col, row, 1, ch, attr_);
+}
+
+void Vendaris::PutText(Coord col, Coord row, std::string_view text) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckText(*this, "PutText", col, row, kInBuffer, text);
   PutCutText(*this, col, row, Cut(text));
 }
 
-void Vendaris::ShowText(uint8_t col, uint8_t row, std::string_view text) {
-  VideoWriteText(col, row, Cut(text), attr_);
+void Vendaris::ShowText(Coord col, Coord row, std::string_view text) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckText(*this, "ShowText", col, row, kOnScreen, text);
+  WriteTextRun(pc_, col, row, Cut(text), attr_);
 }
 
-void Vendaris::PutShowText(uint8_t col, uint8_t row, std::string_view text) {
+void Vendaris::PutShowText(Coord col, Coord row, std::string_view text) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckText(*this, "PutShowText", col, row, kInBuffer | kOnScreen, text);
   const std::string_view cut = Cut(text);
-  VideoWriteText(col, row, cut, attr_);
+  WriteTextRun(pc_, col, row, cut, attr_);
   PutCutText(*this, col, row, cut);
 }
 
 void Vendaris::ClearWindow() {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckWindowCall(*this, "ClearWindow");
   WindowRecord* win = current();
   if (win == nullptr) return;
   cell_rows::Fill(reinterpret_cast<uint8_t*>(win->content.data()), 32, attr_, win->content.size());
 }
 
 void Vendaris::RefreshWindow(uint8_t slot) {
+  if (pc_.checks.on() && slot > kSlotCount) [[unlikely]]
+    checking::CallCheck(pc_.checks, "RefreshWindow")
+        .Num("slot", slot)
+        .Fault("there are only slots 0..32: the call is ignored")
+        .Send();
   if (slot > kSlotCount) return;
   if (slot != 0) SelectWindow(slot);
   WindowRecord* win = current();
@@ -205,21 +265,38 @@ void Vendaris::RefreshWindow(uint8_t slot) {
                        win->width);
 }
 
-void Vendaris::ShowWindow() { PaintOverScreen(*this, kContent); }
+void Vendaris::ShowWindow() {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckWindowCall(*this, "ShowWindow");
+  PaintOverScreen(*this, kContent);
+}
 
-void Vendaris::HideWindow() { PaintOverScreen(*this, kBackground); }
+void Vendaris::HideWindow() {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckWindowCall(*this, "HideWindow");
+  PaintOverScreen(*this, kBackground);
+}
 
 void Vendaris::RemoveWindow() {
   HideWindow();
   CloseWindow();
 }
 
-void Vendaris::MoveWindow(uint8_t x, uint8_t y) {
+void Vendaris::MoveWindow(Coord x, Coord y) {
   WindowRecord* win = current();
-  if (win == nullptr) return;
   // Worked out in full integers: the moved window must lie wholly on the screen.
-  if (x < 1 || y < 1 || x + win->width - 1 > kScreenColumns || y + win->height - 1 > kScreenRows)
-    return;
+  const bool refused = win == nullptr || x < 1 || y < 1 || x + win->width - 1 > kScreenColumns ||
+                       y + win->height - 1 > kScreenRows;
+  if (pc_.checks.on()) [[unlikely]] {
+    checking::CallCheck check(pc_.checks, "MoveWindow");
+    check.Pos("x", x).Pos("y", y);
+    checking::NeedsWindow(check, *this);
+    if (win != nullptr && refused)
+      check.Fault(checking::Describe(*win, current_slot_) +
+                  " would not lie wholly on the 80x25 screen: it is not moved");
+    check.Send();
+  }
+  if (refused) return;
   HideWindow();
   win->x1 = x;
   win->y1 = y;

@@ -2,6 +2,10 @@
 // closing windows.
 #include <vendaris/windows/vendaris.h>
 
+#include <string>
+
+#include <vendaris/windows/internal/checking.h>
+
 namespace vp {
 
 namespace {
@@ -18,6 +22,24 @@ Cell* CellIn(std::vector<Cell>& cells, uint8_t width, uint8_t height, int col, i
   if (col < 1 || row < 1 || col > width || row > height) return nullptr;
   const size_t index = static_cast<size_t>((row - 1) * width + (col - 1));
   return index < cells.size() ? &cells[index] : nullptr;
+}
+
+// Why OpenWindow refuses a rectangle, or nullptr when it takes it.
+const char* RefusedRectangle(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2) {
+  if (x1 < 1 || x1 > kScreenColumns || y1 < 1 || y1 > kScreenRows)
+    return "the top-left corner is not on the 80x25 screen";
+  if (x2 < x1 || y2 < y1) return "the rectangle is inverted (x2 < x1 or y2 < y1)";
+  if (x2 > kScreenColumns || y2 > kScreenRows)
+    return "the bottom-right corner is not on the 80x25 screen";
+  return nullptr;
+}
+
+void CheckSlot(const platform::CallChecks& checks, const char* call, uint8_t slot) {
+  if (slot <= kSlotCount) return;
+  checking::CallCheck(checks, call)
+      .Num("slot", slot)
+      .Fault("there are only slots 0..32: the call is ignored")
+      .Send();
 }
 
 }  // namespace
@@ -67,6 +89,8 @@ size_t Vendaris::windows_in_slot(uint8_t slot) const {
 }
 
 void Vendaris::SelectWindow(uint8_t slot) {
+  if (pc_.checks.on()) [[unlikely]]
+    CheckSlot(pc_.checks, "SelectWindow", slot);
   if (slot > kSlotCount) return;
   if (slot != 0) current_slot_ = slot;
   frames_from_background = false;
@@ -78,10 +102,16 @@ void Vendaris::SelectWindow(uint8_t slot) {
   SetInk(win->ink);
 }
 
-void Vendaris::OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t paper,
-                          uint8_t ink) {
-  if (x1 < 1 || x1 > kScreenColumns || y1 < 1 || y1 > kScreenRows) return;
-  if (x2 < x1 || x2 > kScreenColumns || y2 < y1 || y2 > kScreenRows) return;
+void Vendaris::OpenWindow(Coord x1, Coord y1, Coord x2, Coord y2, uint8_t paper, uint8_t ink) {
+  const char* refused = RefusedRectangle(x1, y1, x2, y2);
+  if (pc_.checks.on()) [[unlikely]] {
+    checking::CallCheck check(pc_.checks, "OpenWindow");
+    check.Pos("x1", x1).Pos("y1", y1).Pos("x2", x2).Pos("y2", y2);
+    check.Num("paper", paper).Num("ink", ink);
+    if (refused != nullptr) check.Fault(std::string(refused) + ": no window is opened");
+    check.Send();
+  }
+  if (refused != nullptr) return;
 
   auto win = std::make_unique<WindowRecord>();
   win->x1 = x1;
@@ -90,6 +120,7 @@ void Vendaris::OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_
   win->y2 = y2;
   win->width = static_cast<uint8_t>(x2 - x1 + 1);
   win->height = static_cast<uint8_t>(y2 - y1 + 1);
+  win->serial = ++windows_opened_;
   win->paper = paper;
   win->ink = ink;
   const size_t cells = size_t{win->width} * win->height;
@@ -105,6 +136,10 @@ void Vendaris::OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_
 
 void Vendaris::CloseWindow() {
   auto& slot = slots_[current_slot_];
+  if (pc_.checks.on() && slot.empty()) [[unlikely]]
+    checking::CallCheck(pc_.checks, "CloseWindow")
+        .Fault("slot " + std::to_string(current_slot_) + " has no open window: nothing is closed")
+        .Send();
   if (!slot.empty()) slot.pop_back();
   SelectWindow(current_slot_);
 }

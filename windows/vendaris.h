@@ -37,6 +37,9 @@ inline constexpr int kSlotCount = 32;
 inline constexpr size_t kMaxText = 79;  // text arguments are cut to 79 characters
 
 struct WindowRecord {
+  // Told apart from every other window the package opened: checks of a menu
+  // drawn into another window than its own compare it.
+  uint32_t serial = 0;
   uint8_t paper = 0;
   uint8_t ink = 15;
   uint8_t x1 = 1, y1 = 1, x2 = 1, y2 = 1;  // screen rectangle, 1-based
@@ -80,6 +83,11 @@ class Vendaris {
 
   platform::Platform& pc() { return pc_; }
 
+  // Positions are Coord (platform/checks.h): taken in 8 bits as the DOS
+  // packages took them. With the platform's checking on (pc().checks), a
+  // refused or ignored call, a position that wrapped and text that looks
+  // like UTF-8 are reported; the calls behave the same either way.
+
   // ---- slots, colours, windows
   // Slot numbers above 32 lie outside the slot tables: SelectWindow and
   // RefreshWindow ignore such a call altogether.
@@ -87,12 +95,12 @@ class Vendaris {
   void SetInk(uint8_t ink);
   void SetPaper(uint8_t paper);
   void SelectWindow(uint8_t slot);
-  void OpenWindow(uint8_t x1, uint8_t y1, uint8_t x2, uint8_t y2, uint8_t paper, uint8_t ink);
+  void OpenWindow(Coord x1, Coord y1, Coord x2, Coord y2, uint8_t paper, uint8_t ink);
   void CloseWindow();
 
   // ---- direct video output, relative to the screen unit's text window
-  void VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr);
-  void VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr);
+  void VideoWriteText(Coord col, Coord row, std::string_view text, uint8_t attr);
+  void VideoWriteChars(Coord col, Coord row, uint8_t count, uint8_t ch, uint8_t attr);
   // `count` writes of one cell each along a straight line: cell i goes to
   // (col + i * dx, row + i * dy) of the text window, each position taken in
   // 8 bits (past 255 it wraps round to 0), and is cells[i * cells_step] (a
@@ -120,19 +128,19 @@ class Vendaris {
   // GetCell and GetBackCell return a blank Cell{} for it, and for an empty slot.
   // Operations that need a window do nothing when the current slot is empty;
   // the Show operations still write to the screen.
-  void PutCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
-  Cell GetCell(uint8_t col, uint8_t row);
-  void PutBackCell(uint8_t col, uint8_t row, uint8_t ch, uint8_t attr);
-  Cell GetBackCell(uint8_t col, uint8_t row);
+  void PutCell(Coord col, Coord row, uint8_t ch, uint8_t attr);
+  Cell GetCell(Coord col, Coord row);
+  void PutBackCell(Coord col, Coord row, uint8_t ch, uint8_t attr);
+  Cell GetBackCell(Coord col, Coord row);
   void CaptureBackground();
 
   // ---- character and text output in the current attribute
-  void PutChar(uint8_t col, uint8_t row, uint8_t ch);
-  void ShowChar(uint8_t col, uint8_t row, uint8_t ch);
-  void PutShowChar(uint8_t col, uint8_t row, uint8_t ch);
-  void PutText(uint8_t col, uint8_t row, std::string_view text);
-  void ShowText(uint8_t col, uint8_t row, std::string_view text);
-  void PutShowText(uint8_t col, uint8_t row, std::string_view text);
+  void PutChar(Coord col, Coord row, uint8_t ch);
+  void ShowChar(Coord col, Coord row, uint8_t ch);
+  void PutShowChar(Coord col, Coord row, uint8_t ch);
+  void PutText(Coord col, Coord row, std::string_view text);
+  void ShowText(Coord col, Coord row, std::string_view text);
+  void PutShowText(Coord col, Coord row, std::string_view text);
 
   // ---- whole-window operations
   void ClearWindow();
@@ -140,7 +148,7 @@ class Vendaris {
   void ShowWindow();
   void HideWindow();
   void RemoveWindow();
-  void MoveWindow(uint8_t x, uint8_t y);
+  void MoveWindow(Coord x, Coord y);
 
   // Gives the current window a see-through shadow in these colours: sets the
   // record's shadow flag and colours and recomputes the last row and column of
@@ -166,6 +174,7 @@ class Vendaris {
   std::array<std::vector<std::unique_ptr<WindowRecord>>, kSlotCount + 1> slots_;
   std::vector<std::unique_ptr<ScreenSnapshot>> snapshots_;
   uint8_t current_slot_ = 1;
+  uint32_t windows_opened_ = 0;
   uint8_t paper_ = 0;
   uint8_t ink_ = 15;
   uint8_t attr_ = 15;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include <vendaris/windows/internal/cell_rows.h>
+#include <vendaris/windows/internal/checking.h>
 #include <vendaris/windows/vendaris.h>
 
 namespace vp {
@@ -62,15 +63,7 @@ class CellStore {
   bool snow_;
 };
 
-// The screen column (or row) of a window-relative position, worked out in 8
-// bits as the video routines do: a carry or a result past the far edge puts
-// the position outside the text window. Returns -1 then.
-int ScreenCoordinate(uint8_t pos, uint8_t near_edge, uint8_t far_edge) {
-  const uint8_t zero_based = static_cast<uint8_t>(pos - 1);
-  const unsigned sum = unsigned{zero_based} + near_edge;
-  if (sum > 0xFF || sum > far_edge) return -1;
-  return static_cast<int>(sum);
-}
+using checking::ScreenCoordinate;
 
 // Writes `length` cells from (col, row) of the text window, cut at its right
 // edge; cell_at(i) gives the i-th cell of the run. The write is reported even
@@ -106,27 +99,69 @@ void ForEachWindowCell(platform::Platform& pc, Visit&& visit) {
 
 }  // namespace
 
-void Vendaris::VideoWriteText(uint8_t col, uint8_t row, std::string_view text, uint8_t attr) {
+void WriteTextRun(platform::Platform& pc, uint8_t col, uint8_t row, std::string_view text,
+                  uint8_t attr) {
   // A text argument carries a one-byte length.
   const size_t length = std::min<size_t>(text.size(), 255);
-  WriteRun(pc_, col, row, length, [&](size_t i) {
+  WriteRun(pc, col, row, length, [&](size_t i) {
     return Cell{static_cast<uint8_t>(text[i]), attr};
   });
 }
 
-void Vendaris::VideoWriteChars(uint8_t col, uint8_t row, uint8_t count, uint8_t ch, uint8_t attr) {
-  WriteRun(pc_, col, row, count, [&](size_t) { return Cell{ch, attr}; });
+void WriteCharRun(platform::Platform& pc, uint8_t col, uint8_t row, uint8_t count, uint8_t ch,
+                  uint8_t attr) {
+  WriteRun(pc, col, row, count, [&](size_t) { return Cell{ch, attr}; });
+}
+
+void Vendaris::VideoWriteText(Coord col, Coord row, std::string_view text, uint8_t attr) {
+  if (pc_.checks.on()) [[unlikely]] {
+    checking::CallCheck check(pc_.checks, "VideoWriteText");
+    check.Pos("col", col).Pos("row", row).Text(text).Num("attr", attr);
+    checking::ScreenPlace(check, pc_, col, row);
+    check.Send();
+  }
+  WriteTextRun(pc_, col, row, text, attr);
+}
+
+void Vendaris::VideoWriteChars(Coord col, Coord row, uint8_t count, uint8_t ch, uint8_t attr) {
+  if (pc_.checks.on()) [[unlikely]] {
+    checking::CallCheck check(pc_.checks, "VideoWriteChars");
+    check.Pos("col", col).Pos("row", row).Num("count", count).Num("ch", ch).Num("attr", attr);
+    checking::ScreenPlace(check, pc_, col, row);
+    check.Send();
+  }
+  WriteCharRun(pc_, col, row, count, ch, attr);
 }
 
 void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned count,
                                   const Cell* cells, std::ptrdiff_t cells_step) {
   if (count == 0) return;
   const auto n = static_cast<int>(count);
+  // Positions are 8-bit: a line whose column or row runs past 255 (or below
+  // 0) wraps round, and its cells between two ends inside the window need
+  // not be inside it. Only a line that stays within 0..255 both ways is
+  // straight on the screen.
+  auto in_byte = [](int first, int step, int steps) {
+    const long long end = first + static_cast<long long>(step) * steps;
+    return first >= 0 && first <= 0xFF && end >= 0 && end <= 0xFF;
+  };
+  const int last = n - 1;
+  const bool straight = in_byte(col, dx, last) && in_byte(row, dy, last);
+  if (pc_.checks.on() && !straight) [[unlikely]] {
+    checking::CallCheck(pc_.checks, "VideoWriteCellLine")
+        .Num("col", col)
+        .Num("row", row)
+        .Num("dx", dx)
+        .Num("dy", dy)
+        .Num("count", count)
+        .Fault("the line's columns or rows leave 0..255 and wrap round in 8 bits")
+        .Send();
+  }
   if (pc_.crt.check_snow >= 1) {
     for (int i = 0; i < n; ++i) {
       const Cell& cell = cells[i * cells_step];
-      VideoWriteChars(static_cast<uint8_t>(col + i * dx), static_cast<uint8_t>(row + i * dy), 1,
-                      cell.ch, cell.attr);
+      WriteCharRun(pc_, static_cast<uint8_t>(col + i * dx), static_cast<uint8_t>(row + i * dy), 1,
+                   cell.ch, cell.attr);
     }
     return;
   }
@@ -137,21 +172,11 @@ void Vendaris::VideoWriteCellLine(int col, int row, int dx, int dy, unsigned cou
   auto screen_y = [&](int i) {
     return ScreenCoordinate(static_cast<uint8_t>(row + i * dy), edges.top, edges.bottom);
   };
-  const int last = n - 1;
-  // Positions are 8-bit: a line whose column or row runs past 255 (or below
-  // 0) wraps round, and its cells between two ends inside the window need
-  // not be inside it. Only a line that stays within 0..255 both ways is
-  // straight on the screen.
-  auto in_byte = [](int first, int step, int steps) {
-    const long long end = first + static_cast<long long>(step) * steps;
-    return first >= 0 && first <= 0xFF && end >= 0 && end <= 0xFF;
-  };
   const int x0 = screen_x(0), y0 = screen_y(0), x1 = screen_x(last), y1 = screen_y(last);
   const int columns = pc_.video.columns & 0xFF;
   const int first_offset = 2 * (y0 * columns + x0), last_offset = 2 * (y1 * columns + x1);
   unsigned landed = 0;
-  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 && in_byte(col, dx, last) &&
-      in_byte(row, dy, last) &&
+  if (x0 >= 0 && y0 >= 0 && x1 >= 0 && y1 >= 0 && straight &&
       std::max(first_offset, last_offset) + 1 < platform::VideoAdapter::kSegmentBytes) {
     // Both ends lie in the text window and nothing wraps between them, so
     // every cell between them lies in it too: one tight pass. (The cells of
@@ -225,6 +250,10 @@ void Vendaris::PushScreen() {
 }
 
 void Vendaris::PopScreen() {
+  if (pc_.checks.on() && snapshots_.empty()) [[unlikely]]
+    checking::CallCheck(pc_.checks, "PopScreen")
+        .Fault("the snapshot stack is empty: the screen is left as it is")
+        .Send();
   if (snapshots_.empty()) return;
   pc_.crt.Window(1, 1, platform::kScreenColumns, platform::kScreenRows);
   const ScreenSnapshot& snap = *snapshots_.back();
@@ -236,6 +265,10 @@ void Vendaris::PopScreen() {
 }
 
 void Vendaris::DropScreen() {
+  if (pc_.checks.on() && snapshots_.empty()) [[unlikely]]
+    checking::CallCheck(pc_.checks, "DropScreen")
+        .Fault("the snapshot stack is empty: nothing is dropped")
+        .Send();
   if (!snapshots_.empty()) snapshots_.pop_back();
 }
 

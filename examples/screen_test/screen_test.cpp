@@ -25,6 +25,10 @@ std::string AskName(vp::Session& s) {
 
 TEST(AskName, GreetsByTheNameTyped) {
   vp::platform::HeadlessMachine m;
+  // A call that the packages would refuse or ignore in silence (a window off
+  // the screen, a position outside the window, UTF-8 text without _cp)
+  // throws instead, naming the call, its arguments and the reason.
+  m.checks().On(vp::platform::ThrowCallReport);
   vp::Session s(m.platform());
   // Typed as a person types, then Enter.
   m.Type("Иван\r"_cp);

@@ -39,7 +39,7 @@ class HeadlessMachine final {
   HeadlessMachine(const HeadlessMachine&) = delete;
   HeadlessMachine& operator=(const HeadlessMachine&) = delete;
 
-  Platform platform() { return {crt_, video_, mouse_, printer_, dos_}; }
+  Platform platform() { return {crt_, video_, mouse_, printer_, dos_, checks_}; }
 
   // Runs a program on this machine as the terminal machine's Run does in a
   // terminal: returns the program's result, or the code of a ProgramExit
@@ -49,6 +49,8 @@ class HeadlessMachine final {
   ScreenUnit& crt() { return crt_; }
   VideoAdapter& video() { return video_; }
   Dos& dos() { return dos_; }
+  // The checking mode of the packages made on this machine (off at start).
+  CallChecks& checks() { return checks_; }
 
   // ---- the virtual clock
   uint64_t now_ms() const { return clock_.now_ms(); }
@@ -149,6 +151,7 @@ class HeadlessMachine final {
   VideoAdapter video_;
   ScreenUnit crt_{video_, console_};
   Dos dos_;
+  CallChecks checks_;
 };
 
 }  // namespace vp::platform

@@ -56,7 +56,7 @@ class WebMachine final {
   WebMachine(const WebMachine&) = delete;
   WebMachine& operator=(const WebMachine&) = delete;
 
-  Platform platform() { return {crt_, video_, mouse_, printer_, dos_}; }
+  Platform platform() { return {crt_, video_, mouse_, printer_, dos_, checks_}; }
   ScreenUnit& crt() { return crt_; }
   VideoAdapter& video() { return video_; }
 
@@ -104,6 +104,7 @@ class WebMachine final {
   VideoAdapter video_;
   ScreenUnit crt_;
   Dos dos_;
+  CallChecks checks_;
   bool running_ = false;
   std::string error_;
 };

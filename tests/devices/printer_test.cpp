@@ -62,7 +62,7 @@ class PrinterSpy final : public platform::PrinterBios {
 
 platform::Platform WithPrinter(HeadlessMachine& m, platform::PrinterBios& printer) {
   const platform::Platform pc = m.platform();
-  return {pc.crt, pc.video, pc.mouse, printer, pc.dos};
+  return {pc.crt, pc.video, pc.mouse, printer, pc.dos, pc.checks};
 }
 
 class PrintCharTest : public ::testing::Test {

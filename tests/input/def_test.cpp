@@ -85,7 +85,7 @@ TEST(DefStartUp, MouseDriverCalls) {
     m.SetMouseInstalled(installed);
     const platform::Platform pc = m.platform();
     MouseSpy spy(pc.mouse);
-    Def d({pc.crt, pc.video, spy, pc.printer, pc.dos});
+    Def d({pc.crt, pc.video, spy, pc.printer, pc.dos, pc.checks});
     EXPECT_EQ(spy.calls, installed ? "R H S319,99" : "R");
     m.MouseState(0, 319, 30);
     EXPECT_EQ(d.KeyPressedEx(), installed);

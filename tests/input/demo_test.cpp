@@ -64,9 +64,9 @@ struct Session {
     menus = std::make_unique<Pelkan>(*w, *def);
     w->OpenWindow(10, 5, 30, 10, 1, 15);
     menus->NewMenu(4, 1, 2, 2);
-    menus->AddMenuItem(" Один ");
-    menus->AddMenuItem(" Два ");
-    menus->AddMenuItem(" Три ");
+    menus->AddMenuItem(" Один "_cp);
+    menus->AddMenuItem(" Два "_cp);
+    menus->AddMenuItem(" Три "_cp);
     w->ShowWindow();
   }
   void Select() { menus->MenuSelect(index, key); }

@@ -137,7 +137,10 @@ TEST(Menus, MenusAreNumberedAndDisposed) {
 }
 
 // One selection loop from a start index, fed key by key; the index and key
-// it ends with, and the item highlighted each time it waited for a key.
+// it ends with, and the item highlighted each time it waited for a key. Each
+// case runs through both forms of MenuSelect; the MenuChoice form also tells
+// a special key (and a mouse key, which DEF gives as 0 and a code) from a
+// typed character, and gives the chosen item's text.
 TEST(Menus, SelectionLoop) {
   enum Kind { kChar, kExt, kMouseMove, kLeftClick, kRightClick };
   struct Ev {
@@ -178,6 +181,8 @@ TEST(Menus, SelectionLoop) {
        27},
       {"column: typed P moves, I ends as PgUp", 1, 1, {{kChar, 'P'}, {kChar, 'I'}}, {1, 2}, 2, 73},
       {"PgDn ends with its code", 1, 1, {{kExt, 81}}, {1}, 1, 81},
+      {"column: typed S ends as Del would", 1, 3, {{kChar, 'S'}}, {3}, 3, 83},
+      {"column: Del ends with 83", 1, 3, {{kExt, 83}}, {3}, 3, 83},
       {"mouse down moves, left click ends",
        1,
        1,
@@ -188,48 +193,71 @@ TEST(Menus, SelectionLoop) {
       {"mouse across a column ends", 1, 1, {{kMouseMove, 77}}, {1}, 1, 77},
       {"right click ends with Ins", 0, 2, {{kRightClick, 0}}, {2}, 2, 82},
   };
+  const char* const texts[] = {" One ", " Two ", " Three "};
   for (const Case& c : cases) {
-    SCOPED_TRACE(c.name);
-    Rig r;
-    r.ThreeItems(c.orientation);
-    const std::vector<Cell> content = r.w.current()->content;
-    for (const Ev& e : c.events) {
-      switch (e.kind) {
-        case kChar:
-          r.feed.Key(e.code);
-          break;
-        case kExt:
-          r.feed.Special(e.code);
-          break;
-        case kMouseMove:
-          r.feed.Mouse(0,
-                       e.code == 75   ? 200
-                       : e.code == 77 ? 400
-                                      : 319,
-                       e.code == 72   ? 50
-                       : e.code == 80 ? 150
-                                      : 99);
-          break;
-        case kLeftClick:
-          r.feed.Click(1);
-          break;
-        case kRightClick:
-          r.feed.Click(2);
-          break;
+    for (const bool as_choice : {false, true}) {
+      SCOPED_TRACE(std::string(c.name) + (as_choice ? " (MenuChoice)" : ""));
+      Rig r;
+      r.ThreeItems(c.orientation);
+      const std::vector<Cell> content = r.w.current()->content;
+      for (const Ev& e : c.events) {
+        switch (e.kind) {
+          case kChar:
+            r.feed.Key(e.code);
+            break;
+          case kExt:
+            r.feed.Special(e.code);
+            break;
+          case kMouseMove:
+            r.feed.Mouse(0,
+                         e.code == 75   ? 200
+                         : e.code == 77 ? 400
+                                        : 319,
+                         e.code == 72   ? 50
+                         : e.code == 80 ? 150
+                                        : 99);
+            break;
+          case kLeftClick:
+            r.feed.Click(1);
+            break;
+          case kRightClick:
+            r.feed.Click(2);
+            break;
+        }
       }
+      std::vector<int> seen;
+      r.feed.Observe([&](HeadlessMachine&) { seen.push_back(r.Highlighted()); });
+      int16_t index = c.start;
+      uint8_t key = 0;
+      if (as_choice) {
+        const MenuChoice choice = r.menus.MenuSelect(c.start);
+        index = choice.index;
+        key = choice.key;
+        const Kind last = c.events.back().kind;
+        EXPECT_EQ(choice.extended, last == kExt || last == kMouseMove || last == kRightClick);
+        EXPECT_EQ(choice.text, texts[c.index - 1]);
+      } else {
+        r.menus.MenuSelect(index, key);
+      }
+      EXPECT_EQ(index, c.index);
+      EXPECT_EQ(key, c.key);
+      EXPECT_EQ(seen, c.seen);
+      EXPECT_EQ(r.Highlighted(), 0);               // shown in the window's colours again
+      EXPECT_EQ(r.w.current()->content, content);  // the highlight never reached the buffer
+      EXPECT_EQ(r.w.attr(), kWindowAttr);
     }
-    std::vector<int> seen;
-    r.feed.Observe([&](HeadlessMachine&) { seen.push_back(r.Highlighted()); });
-    int16_t index = c.start;
-    uint8_t key = 0;
-    r.menus.MenuSelect(index, key);
-    EXPECT_EQ(index, c.index);
-    EXPECT_EQ(key, c.key);
-    EXPECT_EQ(seen, c.seen);
-    EXPECT_EQ(r.Highlighted(), 0);               // shown in the window's colours again
-    EXPECT_EQ(r.w.current()->content, content);  // the highlight never reached the buffer
-    EXPECT_EQ(r.w.attr(), kWindowAttr);
   }
+}
+
+// A menu number whose entry is empty ends the loop at once, as ESC would.
+TEST(Menus, ChoiceOnAnEmptyMenu) {
+  Rig r;
+  r.menus.SelectMenu(5);
+  const MenuChoice choice = r.menus.MenuSelect(2);
+  EXPECT_EQ(choice.index, 0);
+  EXPECT_EQ(choice.key, 27);
+  EXPECT_FALSE(choice.extended);
+  EXPECT_EQ(choice.text, "");
 }
 
 }  // namespace

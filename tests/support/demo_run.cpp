@@ -23,7 +23,7 @@ struct Stop {};
 
 platform::Platform WithPrinter(platform::Platform pc, platform::PrinterBios* printer) {
   if (printer == nullptr) return pc;
-  return {pc.crt, pc.video, pc.mouse, *printer, pc.dos};
+  return {pc.crt, pc.video, pc.mouse, *printer, pc.dos, pc.checks};
 }
 
 }  // namespace

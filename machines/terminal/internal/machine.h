@@ -36,7 +36,7 @@ struct TerminalMachine::Impl {
 
   // The program reaches the printer through the machine, which notes when
   // the printer's status loop is running (it caps the naps).
-  Platform platform() { return {crt, video, mouse, printer, dos}; }
+  Platform platform() { return {crt, video, mouse, printer, dos, checks}; }
 
   // The run (terminal.cpp).
   int Run(const std::function<int(Platform&)>& program);
@@ -79,6 +79,7 @@ struct TerminalMachine::Impl {
   VideoAdapter video;
   ScreenUnit crt{video, console};
   Dos dos;
+  CallChecks checks;
 
   terminal::SessionSignals signals;
   terminal::CursesSession session{signals};
