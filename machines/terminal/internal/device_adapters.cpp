@@ -76,8 +76,10 @@ void ConsoleAdapter::Beep() {
   if (m_.session.open()) beep();
 }
 
+// A program that sounds a tone or the bell is not at rest: its key tests
+// still nap, but not until input.
 void ConsoleAdapter::Sound(uint16_t) {
-  m_.governor.Stirred();                  // a program that sounds a tone is not at rest
+  m_.governor.Stirred();
   if (!speaker_.sounding()) m_.Settle();  // a tone that starts may ring the bell
   if (speaker_.Sound(NowUs())) Beep();
 }
