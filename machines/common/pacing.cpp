@@ -22,7 +22,8 @@ int64_t WritePacer::ChargeWrites(platform::VideoWrite kind, unsigned writes, uns
 
 int64_t PollGovernor::IdlePoll(int64_t now) {
   if (nap_ > 0) {
-    // After a nap until input, nothing but a poll can follow: the run goes on.
+    // A nap until input ends when something comes, which the caller reports
+    // as activity; a poll that follows one without it goes on resting.
     if (nap_ == kUntilInput || now - last_ <= nap_ + kGapUs) {
       last_ = now;
       if (nap_ != kUntilInput) {
