@@ -1,6 +1,7 @@
 // The real program through a pseudo-terminal of 80x25: what it writes for a
 // highlight move, for the full-screen explode of ЛИНИИ and for its start-up,
-// how soon a key gets its answer, what it costs at rest, and its peak memory.
+// how soon a key gets its answer, what it costs at rest, its peak memory, and
+// how soon a paste and a burst of keys are typed into the editor.
 #include "bench/program_bench.h"
 
 #include <sys/wait.h>
@@ -86,6 +87,33 @@ std::vector<double> KeyLatencies(PtySession& s, const char* who) {
   return latencies;
 }
 
+// Text for the editor: `n` characters, the last one `last`, which nothing on
+// the editor's screen shows before.
+std::string Typed(int n, char last) {
+  constexpr std::string_view kCycle = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::string text;
+  for (int i = 0; i + 1 < n; ++i) text += kCycle[static_cast<size_t>(i) % kCycle.size()];
+  return text + last;
+}
+
+// In the editor: seconds from the first byte of `bytes` written to the
+// program's drawing of `last`, the last character they type. Leaves the editor.
+double TypedIn(PtySession& s, const std::string& bytes, char last, const char* what) {
+  s.ReadUntilQuiet(50, 1000);
+  const size_t mark = s.output().size();
+  const auto start = std::chrono::steady_clock::now();
+  s.Write(bytes);
+  if (!s.ReadUntil(std::string(1, last), 60000, mark))
+    throw std::runtime_error(std::string("the editor did not show the end of ") + what +
+                             " within 60 s");
+  const double seconds =
+      std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count();
+  Answer(s, "\x1b", 700);  // the editor closes
+  return seconds;
+}
+
+std::string Pasted(const std::string& text) { return "\x1b[200~" + text + "\x1b[201~"; }
+
 }  // namespace
 
 ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
@@ -147,6 +175,7 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
     return s.StatusKb("voluntary_ctxt_switches").value_or(0) +
            s.StatusKb("nonvoluntary_ctxt_switches").value_or(0);
   };
+  s.ReadFor(kRestSettleMs);
   const long switches0 = switches();
   const auto cpu0 = s.CpuTime();
   const size_t rest_mark = s.output().size();
@@ -156,7 +185,7 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
   const long switches1 = switches();
   f.rest_seconds =
       std::chrono::duration<double>(std::chrono::steady_clock::now() - rest_start).count();
-  f.rest_wakeups_per_second = static_cast<double>(switches1 - switches0) / f.rest_seconds;
+  f.rest_wakeups = switches1 - switches0;
   f.rest_bytes = static_cast<long>(s.output().size() - rest_mark);
   if (cpu0 && cpu1)
     f.rest_cpu_percent =
@@ -166,12 +195,18 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
   f.bytes.push_back(
       {"ЛИНИИ: full-screen explode and style menu", Answer(s, "\r", 700), changed_lines});
   Answer(s, "\x1b", 700);  // back to the main menu, ЛИНИИ highlighted
-  Answer(s, kLeft, 300);
-  Answer(s, kLeft, 300);  // ВЫХОД
   // The program's own high mark. The rusage of the ended child is no
   // measure: it also counts the pages of this process that the child shared
   // between its fork and its exec.
   f.peak_rss_kb = s.StatusKb("VmHWM").value_or(0);
+  Answer(s, kRight, 300);  // РЕДАКТОР
+  Answer(s, "\r", 700);
+  f.paste_seconds = TypedIn(s, Pasted(Typed(kPasteChars, '#')), '#', "a paste");
+  Answer(s, "\r", 700);
+  f.burst_seconds = TypedIn(s, Typed(kBurstKeys, '*'), '*', "a burst of keys");
+  Answer(s, kLeft, 300);
+  Answer(s, kLeft, 300);
+  Answer(s, kLeft, 300);  // ВЫХОД
   s.Write("\r");
   if (const auto st = s.WaitExit(30000)) {
     f.exit = robustness::DescribeStatus(*st);
@@ -189,6 +224,10 @@ ProgramFigures MeasureProgram(const fs::path& vpdemo, const fs::path& docs) {
     Answer(fast, kRight, 300);
     f.bytes.push_back(
         {"ЛИНИИ: explode and style menu, --fast", Answer(fast, "\r", 700), changed_lines});
+    Answer(fast, "\x1b", 700);
+    Answer(fast, kRight, 300);  // РЕДАКТОР
+    Answer(fast, "\r", 700);
+    f.paste_fast_seconds = TypedIn(fast, Pasted(Typed(kPasteChars, '#')), '#', "a paste, --fast");
   }
   return f;
 }

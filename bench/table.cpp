@@ -65,6 +65,16 @@ class Tally {
     }
     return Number(goal, format) + Number(ratio, " (%.2f x)") + (met ? "" : " MISSED");
   }
+  // The goal column of a count that should be none at all.
+  std::string None(const std::string& name, double measured) {
+    const bool met = measured == 0;
+    if (met) {
+      ++met_;
+    } else {
+      missed_.push_back(name);
+    }
+    return met ? "none" : "none MISSED";
+  }
   // A part that could not be measured counts as a goal missed.
   void NotMeasured(const std::string& part) { missed_.push_back(part + " (not measured)"); }
 
@@ -243,9 +253,18 @@ void PrintProgram(Tally& tally, const Part<ProgramFigures>& part) {
        Number(p.rest_cpu_percent, "%.3f %% of a core"),
        Number(static_cast<double>(p.rest_bytes), "%.0f bytes written"),
        tally.AtMost("CPU at rest", p.rest_cpu_percent, kRestCpuGoalPercent, "at most %.2f %%"));
-  Row4("wake-ups a second at rest in the main menu", Number(p.rest_wakeups_per_second, "%.1f"), "",
-       tally.AtMost("wake-ups at rest", p.rest_wakeups_per_second, kRestWakeupsGoal,
-                    "at most %.0f"));
+  Row4("wake-ups at rest in the main menu (" + Number(p.rest_seconds, "%.0f s") + ")",
+       Number(static_cast<double>(p.rest_wakeups), "%.0f"),
+       Number(kRestSettleMs / 1000.0, "after %.0f s at rest"),
+       tally.None("wake-ups at rest", static_cast<double>(p.rest_wakeups)));
+  const std::string paste = std::to_string(kPasteChars) + " characters pasted into the editor";
+  Row4(paste, Number(p.paste_seconds, "%.3f s"), "",
+       tally.AtMost("paste", p.paste_seconds, kTypedInGoalSeconds, "at most %.0f s"));
+  Row4(paste + ", --fast", Number(p.paste_fast_seconds, "%.3f s"), "",
+       tally.AtMost("paste, --fast", p.paste_fast_seconds, kTypedInGoalSeconds, "at most %.0f s"));
+  Row4(std::to_string(kBurstKeys) + " keys typed at once into the editor",
+       Number(p.burst_seconds, "%.3f s"), "",
+       tally.AtMost("burst", p.burst_seconds, kTypedInGoalSeconds, "at most %.0f s"));
   Row4("peak resident memory", Number(static_cast<double>(p.peak_rss_kb) / 1024.0, "%.1f MiB"), "",
        "");
   std::printf("\nprogram: %s, ended by ВЫХОД with %s\n", p.program.c_str(), p.exit.c_str());

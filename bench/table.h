@@ -24,7 +24,14 @@ inline constexpr double kLatencyP99GoalMs = 2;
 inline constexpr int kLatencyRuns = 5;
 inline constexpr int kLatencyKeys = 200;
 inline constexpr double kRestCpuGoalPercent = 0.05;
-inline constexpr double kRestWakeupsGoal = 2;
+// At rest the program is woken by nothing (the goal is none at all), once
+// its naps have grown to one that lasts until input (kRestSettleMs).
+inline constexpr int kRestSettleMs = 2000;
+// A paste of kPasteChars characters into the editor, and a burst of
+// kBurstKeys typed keys, each within kTypedInGoalSeconds.
+inline constexpr int kPasteChars = 4096;
+inline constexpr int kBurstKeys = 2000;
+inline constexpr double kTypedInGoalSeconds = 2;
 
 struct CoreFigure {
   std::string name;
@@ -50,8 +57,12 @@ struct ProgramFigures {
   int latency_keys = 0;                  // in each run
   double rest_cpu_percent = 0;           // of one core
   double rest_seconds = 0;
-  double rest_wakeups_per_second = 0;  // context switches of the program at rest
-  long rest_bytes = 0;                 // written while at rest
+  long rest_wakeups = 0;  // context switches of the program over rest_seconds at rest
+  long rest_bytes = 0;    // written while at rest
+  // From the first byte written to the editor to its last character shown.
+  double paste_seconds = 0;       // kPasteChars pasted (bracketed paste)
+  double paste_fast_seconds = 0;  // the same with --fast
+  double burst_seconds = 0;       // kBurstKeys keys written at once
   long peak_rss_kb = 0;
   std::string exit;  // how the program ended
 };

@@ -4,9 +4,9 @@
 
 namespace vp::machines {
 
-bool BurstPacer::HandingOutHeldKeys(int64_t now) const {
+bool BurstPacer::HandingOutHeldKeys() const {
   if (!queue_.empty()) return queue_.back().held;
-  return last_take_held_ && now < HeldKeyDueUs();
+  return last_take_held_ && !looked_;
 }
 
 void BurstPacer::EndPaste() {
@@ -16,48 +16,45 @@ void BurstPacer::EndPaste() {
                queue_.end());
 }
 
-bool BurstPacer::Add(const platform::KeyEvent& key, Arrival how, int64_t now) {
+bool BurstPacer::Add(const platform::KeyEvent& key, Arrival how) {
   const bool pasted = how == Arrival::kPasted;
   if (!pasted) EndPaste();
   if (queue_.size() >= kLimit) return false;
-  const bool held = how != Arrival::kAlone || withheld_ || HandingOutHeldKeys(now);
+  const bool held = how != Arrival::kAlone || withheld_ || HandingOutHeldKeys();
   queue_.push_back({key, held, pasted});
   return true;
 }
 
-bool BurstPacer::Ready(int64_t now) {
+bool BurstPacer::Ready() {
   if (withheld_) return false;
   while (ready_ < queue_.size()) {
     const Entry& e = queue_[ready_];
     if (e.held) {
       // One held key at a time, and only once the program has taken every
-      // key before it and the held-key rule lets it go.
-      if (ready_ != 0 || now < HeldKeyDueUs()) break;
+      // key before it and has found no key waiting since.
+      if (ready_ != 0 || !looked_) break;
     }
     ++ready_;
   }
   return ready_ != 0;
 }
 
-platform::KeyEvent BurstPacer::Take(int64_t now) {
+platform::KeyEvent BurstPacer::Take() {
   const Entry e = queue_.front();
   queue_.pop_front();
   if (ready_ > 0) --ready_;
-  last_take_us_ = now;
   last_take_held_ = e.held;
+  looked_ = false;
   return e.key;
 }
 
-std::optional<int64_t> BurstPacer::NextDueUs() const {
-  if (withheld_ || ready_ >= queue_.size()) return std::nullopt;
-  if (!queue_[ready_].held) return INT64_MIN / 2;  // added since the last look: due now
-  return HeldKeyDueUs();
-}
+bool BurstPacer::Waiting() const { return !withheld_ && ready_ < queue_.size(); }
 
 void BurstPacer::Clear() {
   queue_.clear();
   ready_ = 0;
   last_take_held_ = false;
+  looked_ = true;
   withheld_ = false;
 }
 

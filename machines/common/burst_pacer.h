@@ -3,28 +3,31 @@
 // network packet. The programs read a character and take another one already
 // waiting behind it as a special key's extended code, so a burst must not be
 // handed over all at once. Keys of a burst are held back and handed over one
-// at a time by the held-key rule (HeldKeyDueUs: kIntervalUs after the program
-// took the previous key). Keys that arrive alone, and keys read while the
-// program was busy (type-ahead), enter the buffer at once, as a PC's keyboard
-// buffer took them.
+// at a time by the held-key rule: the next held key goes once the program,
+// after taking the previous one, has asked for keys and found none waiting
+// (a key test said no, or a key read found none ready and waits). A program
+// that looks for a second code right after a key finds none, however fast
+// it is, and a burst goes as fast as the program takes its keys. Keys that
+// arrive alone, and keys read while the program was busy (type-ahead), enter
+// the buffer at once, as a PC's keyboard buffer took them.
 //
 // Nothing pairs with a key it did not come with: a key that arrives while
-// held-back keys are still being handed out joins the end of the held keys
+// held-back keys are still being handed out (some wait, or the program took
+// the last of them and has not looked again) joins the end of the held keys
 // and is handed over after them by the same rule. When the held keys are
 // pasted text, a key typed by hand ends the paste instead: what of it was not
 // handed over yet is dropped, and the key comes next. While the keys are
 // withheld (the screen cannot be seen), nothing is handed over, and every key
 // that comes is held back, to be handed over one at a time afterwards.
 //
-// Needs nothing but the standard library: times are microseconds of a
-// monotonic clock, passed in by the caller, so it runs on a fake clock in the
-// tests and on any machine.
+// The rule counts the program's looks, not time: it needs no clock and
+// nothing but the standard library, and runs the same in the tests and on
+// any machine.
 #pragma once
 
 #include <cstddef>
 #include <cstdint>
 #include <deque>
-#include <optional>
 
 #include <vendaris/platform/console.h>
 
@@ -39,11 +42,6 @@ enum class Arrival : uint8_t {
 
 class BurstPacer {
  public:
-  // The gap between two keys of a burst, counted from the moment the program
-  // took the previous key: long enough that a program that looks for a
-  // waiting key right after reading one finds none, short enough to go
-  // unnoticed (a line of 50 pasted characters takes a second).
-  static constexpr int64_t kIntervalUs = 20'000;
   // Keys kept at most; more are dropped, as a full keyboard buffer drops them.
   static constexpr size_t kLimit = 4096;
 
@@ -59,17 +57,20 @@ class BurstPacer {
     return keys > 1 && (waited || since_last_look_us < kBusyGapUs);
   }
 
-  // A key that came at `now`. False when the buffer is full and the key is
-  // dropped.
-  bool Add(const platform::KeyEvent& key, Arrival how, int64_t now);
-  // True when a key is ready for the program at `now`. Never waits.
-  bool Ready(int64_t now);
-  // Takes the next key; only after Ready(now) said true.
-  platform::KeyEvent Take(int64_t now);
-  // When the next held-back key becomes ready while no key is ready; nullopt
-  // when no key is held back, or while the keys are withheld. A nap on the
-  // terminal should end then.
-  std::optional<int64_t> NextDueUs() const;
+  // A key that came. False when the buffer is full and the key is dropped.
+  bool Add(const platform::KeyEvent& key, Arrival how);
+  // True when a key is ready for the program. Never waits.
+  bool Ready();
+  // Takes the next key; only after Ready() said true.
+  platform::KeyEvent Take();
+  // The program was told that no key waits, or waits for one: it is
+  // waiting again, and the next held-back key may go. The machine calls it
+  // where the program sees the answer (a key test that returns false, a key
+  // read that finds none ready), never between two looks of one call.
+  void FoundNone() { looked_ = true; }
+  // Keys wait that are not ready, and the program gets the next one at its
+  // next look (they are not withheld): a nap on the terminal must not wait.
+  bool Waiting() const;
   // Withholds every key (on) or lets them go again (off).
   void Withhold(bool on) { withheld_ = on; }
   bool withheld() const { return withheld_; }
@@ -84,18 +85,17 @@ class BurstPacer {
     bool held;    // handed over by the held-key rule
     bool pasted;  // a character of pasted text
   };
-  // The held-key rule: when the held-back key at the front may be handed over.
-  int64_t HeldKeyDueUs() const { return last_take_us_ + kIntervalUs; }
-  // Held-back keys are being handed out at `now`: some wait, or the program
-  // took one so recently that a key added now would be taken as its second code.
-  bool HandingOutHeldKeys(int64_t now) const;
+  // Held-back keys are being handed out: some wait, or the program took one
+  // and has not looked again, so that a key added now would be taken as its
+  // second code.
+  bool HandingOutHeldKeys() const;
   // Drops the pasted keys that the program has not been told of.
   void EndPaste();
 
   std::deque<Entry> queue_;
   size_t ready_ = 0;  // entries at the front that the program may take
-  int64_t last_take_us_ = INT64_MIN / 2;
   bool last_take_held_ = false;
+  bool looked_ = true;  // the program found no key waiting since its last take
   bool withheld_ = false;
 };
 

@@ -22,9 +22,16 @@ int64_t WritePacer::ChargeWrites(platform::VideoWrite kind, unsigned writes, uns
 
 int64_t PollGovernor::IdlePoll(int64_t now) {
   if (nap_ > 0) {
-    if (now - last_ <= nap_ + kGapUs) {
+    // A nap until input ends when something comes, which the caller reports
+    // as activity; a poll that follows one without it goes on resting.
+    if (nap_ == kUntilInput || now - last_ <= nap_ + kGapUs) {
       last_ = now;
-      nap_ = std::min(2 * nap_, kLongestNapUs);
+      if (nap_ != kUntilInput) {
+        const int64_t next = 2 * nap_;
+        nap_ = next <= kLongestNapUs ? next : stirred_ ? kLongestNapUs : kUntilInput;
+      } else if (stirred_) {
+        nap_ = kLongestNapUs;
+      }
       return nap_;
     }
     Activity();  // the program did other work meanwhile: a new run

@@ -6,6 +6,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <limits>
 
 #include <vendaris/platform/video.h>
 
@@ -54,8 +55,14 @@ class WritePacer {
 // no key, input or output in between. The run then lasts, one nap per poll,
 // until something happens or the program stops polling for a while (it did
 // other work: a gap longer than the last nap and kGapUs). The naps grow while
-// nothing happens, from kFirstNapUs doubling to kLongestNapUs, so that a
-// program at rest wakes about once a second; input ends a nap at once.
+// nothing happens, from kFirstNapUs doubling; one that would pass
+// kLongestNapUs lasts until something happens (kUntilInput): a program that
+// only polls the keyboard and the mouse has nothing to do until input comes,
+// and is not woken at all. The short naps before it let a program that does
+// work the machine cannot see between its polls go on meanwhile. A program
+// that does something between its polls that needs no nap to end (a tone, a
+// delay that takes no time: the siren under `fast`) is not at rest: its naps
+// stay at kLongestNapUs. Input ends a nap at once.
 class PollGovernor {
  public:
   static constexpr size_t kIdleRun = 8;
@@ -63,21 +70,28 @@ class PollGovernor {
   static constexpr int64_t kFirstNapUs = 10'000;
   static constexpr int64_t kLongestNapUs = 1'000'000;
   static constexpr int64_t kGapUs = 5'000;
+  // A nap with no end but input, a signal or a resize.
+  static constexpr int64_t kUntilInput = std::numeric_limits<int64_t>::max();
 
   // Something happened (a key was read, input arrived, the screen changed).
   void Activity() {
     count_ = 0;
     nap_ = 0;
+    stirred_ = false;
   }
+  // The program did something between its polls that is no activity but
+  // shows it is not at rest (a tone, a delay that takes no time).
+  void Stirred() { stirred_ = true; }
   // A poll at `now` that found nothing: how long the caller may nap, in
-  // microseconds (0: answer at once).
+  // microseconds (0: answer at once; kUntilInput: until something happens).
   int64_t IdlePoll(int64_t now);
 
  private:
   std::array<int64_t, kIdleRun + 1> times_{};
-  size_t count_ = 0;  // idle polls in the run so far
-  int64_t nap_ = 0;   // the last nap granted; 0 while not napping
-  int64_t last_ = 0;  // the last idle poll while napping
+  size_t count_ = 0;      // idle polls in the run so far
+  int64_t nap_ = 0;       // the last nap granted; 0 while not napping
+  int64_t last_ = 0;      // the last idle poll while napping
+  bool stirred_ = false;  // the program did more than poll since the last activity
 };
 
 // The PC speaker in a terminal: a tone that starts rings the bell once, and

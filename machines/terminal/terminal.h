@@ -60,9 +60,10 @@
 // A lone ESC arrives after about 25 ms (the time that tells it from a key
 // sequence). Several keys that come in one read while the program polls for
 // keys, and pasted text (bracketed paste: line breaks are Enter, a tab a
-// blank, control characters dropped), are handed over one at a time, 20 ms
-// after the program took the previous one (machines/common/burst_pacer.h), so that
-// no character of them is taken for a special key's extended code; a key that
+// blank, control characters dropped), are handed over one at a time, each
+// once the program, after taking the one before, has found no key waiting
+// (machines/common/burst_pacer.h), so that no character of them is taken for
+// a special key's extended code, at the program's own speed; a key that
 // comes meanwhile waits its turn behind them, and one typed during a paste
 // ends the paste instead. A paste types at most 4,096 characters: a longer one
 // is cut (machines/common/paste_decoder.h), the terminal's bell rings, and after the
@@ -88,9 +89,12 @@
 // program next looks at the keyboard or the mouse, writes or rings the bell
 // (internal/owed_wait.h). With `fast` a delay is no wait and presents nothing.
 // Busy key tests answer at once; only a run of idle polls lets the machine
-// nap on the terminal, the naps growing from 10 ms to a second (at most
-// 250 ms while the printer's status loop runs), ending at once on input, a
-// signal, a resize or a held-back key falling due.
+// nap on the terminal, the naps growing from 10 ms until, after 1.3 s, one
+// lasts until input, a signal or a resize comes: a program at rest is not
+// woken at all. While the printer's status loop runs a nap lasts at most
+// 250 ms, while the program sounds tones or makes delays that take no time
+// between its polls (the siren under `fast`) at most a second, and while
+// held-back keys wait there is none.
 //
 // The Platform that platform() returns may be used only inside Run().
 #pragma once

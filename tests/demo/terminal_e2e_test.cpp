@@ -254,21 +254,25 @@ TEST(TerminalEndToEnd, AKeyAfterAPasteOrABurstIsTypedByItself) {
     EXPECT_EQ(EditorLine(Settled(t), 1), "abcabcabcabcabc");
   }
   {
-    // A paste of 40 characters takes 0.8 s to type; ESC 0.1 s after it ends
-    // it there and closes the editor, which keeps what was typed.
-    SCOPED_TRACE("a paste, then ESC 0.1 s later");
+    // ESC typed while a long paste is still being typed ends it there and
+    // closes the editor, which keeps what was typed: the paste's last line
+    // never comes.
+    SCOPED_TRACE("a paste of 4,000 characters, then ESC");
     EditorSession e;
     TmuxPane& t = e.Open();
-    const std::string pasted = "abcdefghijklmnopqrstuvwxyzABCDEFGHIJKLMN";
-    t.Paste(pasted, true);
-    std::this_thread::sleep_for(100ms);
+    const std::string before = Settled(t);
+    std::string first;
+    for (int i = 0; i < 4000; ++i) first += static_cast<char>('a' + i % 26);
+    t.Paste(first + "\nzzz", true);
     Press(t, "Escape");
     ASSERT_TRUE(WaitForAll(t, {kEditorHint}, false)) << t.last();
     Press(t, "Enter");  // РЕДАКТОР again
     ASSERT_TRUE(WaitForAll(t, {kEditorHint})) << t.last();
-    const std::string line = EditorLine(Settled(t), 1);
-    EXPECT_TRUE(is_prefix(line, pasted)) << line;
-    EXPECT_LT(line.size(), pasted.size() - 1) << line;
+    const std::string screen = Settled(t);
+    // A full line keeps its first 59 characters; later ones take the last place.
+    const std::string line = EditorLine(screen, 1);
+    EXPECT_TRUE(is_prefix(line.substr(0, 59), first)) << line;
+    EXPECT_EQ(EditorLine(screen, 2), EditorLine(before, 2)) << screen;
   }
 }
 

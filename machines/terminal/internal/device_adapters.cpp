@@ -20,12 +20,16 @@ bool ConsoleAdapter::KeyAvailable() {
   m_.Settle();
   m_.ServiceSignals();
   machines::BurstPacer& keys = m_.input.keys();
-  if (keys.Ready(NowUs())) return true;
+  if (keys.Ready()) return true;
   m_.PresentIfDirty();
   m_.PollInput();
-  if (!keys.Ready(NowUs())) return false;
-  m_.governor.Activity();
-  return true;
+  if (keys.Ready()) {
+    m_.governor.Activity();
+    return true;
+  }
+  // Only now, as the program hears that no key waits, may a held-back key go.
+  keys.FoundNone();
+  return false;
 }
 
 KeyEvent ConsoleAdapter::TakeKey() {
@@ -34,20 +38,27 @@ KeyEvent ConsoleAdapter::TakeKey() {
   m_.Settle();
   m_.governor.Activity();
   machines::BurstPacer& keys = m_.input.keys();
-  while (!keys.Ready(NowUs())) {
+  while (!keys.Ready()) {
     m_.PresentIfDirty();
-    const auto due = keys.NextDueUs();
-    m_.input.Pump(due ? std::max<int64_t>(*due - NowUs(), 0) : -1, true);
+    // The program waits for a key: a held-back one may go, once the
+    // terminal has been looked at (a key typed meanwhile ends a paste).
+    m_.LookAtTerminal();
+    keys.FoundNone();
+    if (!keys.Ready()) m_.input.Pump(-1, true);
   }
-  return keys.Take(NowUs());
+  return keys.Take();
 }
 
 void ConsoleAdapter::Delay(uint16_t ms) {
   if (!m_.session.open()) return;
   m_.ServiceSignals();
   // A delay that takes no time is no wait and no activity: a loop of delays
-  // and key tests (the siren) must still let the key tests nap.
-  if (m_.settings.fast) return;
+  // and key tests (the siren) must still let the key tests nap, though not
+  // as long as a program at rest.
+  if (m_.settings.fast) {
+    m_.governor.Stirred();
+    return;
+  }
   // The wait begins when the writes and waits before it are done; presenting
   // the screen is part of the wait, not added to it.
   const int64_t now = NowUs();
@@ -65,7 +76,10 @@ void ConsoleAdapter::Beep() {
   if (m_.session.open()) beep();
 }
 
+// A program that sounds a tone or the bell is not at rest: its key tests
+// still nap, but not until input.
 void ConsoleAdapter::Sound(uint16_t) {
+  m_.governor.Stirred();
   if (!speaker_.sounding()) m_.Settle();  // a tone that starts may ring the bell
   if (speaker_.Sound(NowUs())) Beep();
 }
@@ -73,6 +87,7 @@ void ConsoleAdapter::Sound(uint16_t) {
 void ConsoleAdapter::NoSound() { speaker_.NoSound(); }
 
 void ConsoleAdapter::Bell() {
+  m_.governor.Stirred();
   m_.Settle();
   if (speaker_.Bell(NowUs())) Beep();
 }

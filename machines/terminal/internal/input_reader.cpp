@@ -12,7 +12,6 @@
 
 #include <vendaris/machines/terminal/internal/key_decoder.h>
 #include <vendaris/machines/terminal/internal/monotonic_clock.h>
-#include <vendaris/machines/terminal/internal/nap_length.h>
 #include <vendaris/machines/terminal/internal/write_all.h>
 #include <vendaris/platform/keys.h>
 
@@ -24,14 +23,12 @@ namespace vp::platform::terminal {
 
 void InputReader::HoldForNotice(bool shown) { keys_.Withhold(shown); }
 
-int64_t InputReader::NextKeyDue() const { return keys_.NextDueUs().value_or(kNever); }
-
 // Takes everything the terminal has, into the keyboard buffer in the order it
 // came. Several typed keys from a read that the program made while polling
 // for keys are a burst, handed over one at a time; a paste's text always is.
 void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
   std::vector<TermInput> typed;  // outside a paste, decoded together
-  auto hand_typed = [&](int64_t now) {
+  auto hand_typed = [&] {
     if (typed.empty()) return;
     const std::vector<DecodedKey> got = DecodeBurst(typed);
     typed.clear();
@@ -44,7 +41,7 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
         // The keys typed before it are not for the program any more.
         throw SessionEnd{SIGINT};
       } else {
-        keys_.Add(d.key, burst ? machines::Arrival::kBurst : machines::Arrival::kAlone, now);
+        keys_.Add(d.key, burst ? machines::Arrival::kBurst : machines::Arrival::kAlone);
       }
     }
   };
@@ -66,10 +63,10 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
             mouse_.Feed(report, now);
         if (in_paste) paste_.Other(now);
       } else if (code == KEY_RESIZE) {
-        hand_typed(now);
+        hand_typed();
         hooks_.check_size();
       } else if (code == session_.paste_start_code()) {
-        hand_typed(now);
+        hand_typed();
         paste_.Begin(now);
       } else if (code == session_.paste_end_code()) {
         paste_.End();
@@ -86,12 +83,12 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
     } else if (in_paste) {
       if (const auto ch = paste_.Char(static_cast<char32_t>(wch), now))
         for (const DecodedKey& d : DecodeOne(TermInput::Char(*ch)))
-          if (!keys_.Add(d.key, machines::Arrival::kPasted, now)) paste_.Refused();
+          if (!keys_.Add(d.key, machines::Arrival::kPasted)) paste_.Refused();
     } else {
       typed.push_back(TermInput::Char(static_cast<char32_t>(wch)));
     }
   }
-  hand_typed(NowUs());
+  hand_typed();
   // A paste cut at its limit rings the terminal's own bell, which leaves the
   // emulated screen as it is; the end of the session tells it in words.
   if (paste_.TakeCut()) WriteAll(STDOUT_FILENO, "\a");

@@ -47,8 +47,6 @@ class InputReader {
 
   // The keyboard buffer.
   machines::BurstPacer& keys() { return keys_; }
-  // When the next held-back key of a paced burst is due; kNever when none is.
-  int64_t NextKeyDue() const;
   MouseTracker& mouse() { return mouse_; }
   // The pastes that were cut at their limit since the last time asked.
   machines::PasteCuts TakePasteCuts() { return paste_.TakeCuts(); }

@@ -111,11 +111,16 @@ void TerminalMachine::Impl::PollInput() {
     // A run of idle polls: nap on the terminal. Input, a signal or a resize
     // ends the nap at once, and the naps start short again.
     PresentIfDirty();
-    if (input.Pump(terminal::NapFor(granted, now, printer.watch(), input.NextKeyDue()), true))
+    const int64_t nap = terminal::NapFor(granted, now, printer.watch(), input.keys().Waiting());
+    if (input.Pump(nap == machines::PollGovernor::kUntilInput ? -1 : nap, true))
       governor.Activity();
-  } else if (now - input.last_pump_us() >= kFreshUs || signals.pending()) {
-    input.Pump(0, true);
+  } else {
+    LookAtTerminal();
   }
+}
+
+void TerminalMachine::Impl::LookAtTerminal() {
+  if (NowUs() - input.last_pump_us() >= kFreshUs || signals.pending()) input.Pump(0, true);
 }
 
 void TerminalMachine::Impl::Settle() {

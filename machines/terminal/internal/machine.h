@@ -65,8 +65,11 @@ struct TerminalMachine::Impl {
 
   // A key test or a mouse read that finds nothing new looks at the terminal:
   // at once, unless it did a moment ago, and after a run of idle polls with
-  // a nap (machines/common/pacing.h: machines::PollGovernor; nap_length.h).
+  // a nap, at rest one until input (machines/common/pacing.h:
+  // machines::PollGovernor; nap_length.h).
   void PollInput();
+  // Looks at the terminal without waiting, unless it did a moment ago.
+  void LookAtTerminal();
   // Sleeps what the program's short delays owe (owed_wait.h).
   void Settle();
 

@@ -1,17 +1,14 @@
 // How long the terminal machine may nap on the terminal when the program
-// polls idly: the printer's status loop and a held-back key of a paced burst
-// cut the nap short. Times are microseconds of a monotonic clock, passed in by
-// the caller, so that the rules can be tried on a clock of the tests' own.
+// polls idly: the printer's status loop cuts the nap short, and a held-back
+// key that the program gets at its next look leaves no nap at all. Times are
+// microseconds of a monotonic clock, passed in by the caller, so that the
+// rules can be tried on a clock of the tests' own.
 #pragma once
 
 #include <algorithm>
 #include <cstdint>
-#include <limits>
 
 namespace vp::platform::terminal {
-
-// No such time: nothing is due.
-inline constexpr int64_t kNever = std::numeric_limits<int64_t>::max();
 
 // The printer's status loop asks the printer and tests for a key, again and
 // again, until the printer is ready or ESC comes. While printer calls keep
@@ -33,13 +30,15 @@ class PrinterWatch {
   bool called_ = false;
 };
 
-// The nap taken at `now` when the governor grants `granted`: no longer than
-// the printer's status loop allows, and over when a held-back key of a paced
-// burst is due (`key_due`, kNever when none is held back).
-inline int64_t NapFor(int64_t granted, int64_t now, const PrinterWatch& printer, int64_t key_due) {
+// The nap taken at `now` when the governor grants `granted`
+// (machines::PollGovernor::kUntilInput: until something happens): no longer
+// than the printer's status loop allows, and none while held-back keys wait
+// for the program's next look (`keys_waiting`).
+inline int64_t NapFor(int64_t granted, int64_t now, const PrinterWatch& printer,
+                      bool keys_waiting) {
+  if (keys_waiting) return 0;
   int64_t nap = granted;
   if (printer.InLoop(now)) nap = std::min(nap, PrinterWatch::kStatusNapUs);
-  if (key_due != kNever) nap = std::min(nap, std::max<int64_t>(0, key_due - now));
   return nap;
 }
 

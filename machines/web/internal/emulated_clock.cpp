@@ -29,13 +29,10 @@ std::optional<int64_t> EmulatedClock::TurnDue() {
   return far_ahead ? ahead : 0;
 }
 
-void EmulatedClock::IdlePoll(std::optional<int64_t> next_key_due_us) {
-  if (++idle_polls_ > kIdleRun) {
+void EmulatedClock::IdlePoll(bool keys_waiting) {
+  if (!keys_waiting && ++idle_polls_ > kIdleRun) {
     ++naps_;
-    int64_t nap_us = nap_ms_ * 1000;
-    if (next_key_due_us)
-      nap_us = std::min(nap_us, std::max<int64_t>(0, *next_key_due_us - page_.NowUs()));
-    Yield(nap_us, true);
+    Yield(nap_ms_ * 1000, true);
     nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
   } else if (YieldDue()) {
     Yield(0, true);

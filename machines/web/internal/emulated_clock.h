@@ -54,9 +54,10 @@ class EmulatedClock {
     idle_polls_ = 0;
     nap_ms_ = kFirstNapMs;
   }
-  // A poll that found nothing: nap after a run of them (ended early when a
-  // held-back key is due at next_key_due_us), else let the page in now and then.
-  void IdlePoll(std::optional<int64_t> next_key_due_us);
+  // A poll that found nothing: nap after a run of them (none while held-back
+  // keys wait for the program's next look, `keys_waiting`), else let the
+  // page in now and then.
+  void IdlePoll(bool keys_waiting);
   unsigned long naps() const { return naps_; }
 
  private:

@@ -5,17 +5,28 @@ namespace vp::platform::web {
 bool PageConsole::KeyAvailable() {
   if (keyboard_.Ready()) return true;
   display_.PresentIfDirty();
-  clock_.IdlePoll(keyboard_.NextDueUs());
-  if (!keyboard_.Ready()) return false;
-  clock_.Activity();
-  return true;
+  clock_.IdlePoll(keyboard_.Waiting());
+  if (keyboard_.Ready()) {
+    clock_.Activity();
+    return true;
+  }
+  // Only now, as the program hears that no key waits, may a held-back key go.
+  keyboard_.FoundNone();
+  return false;
 }
 
 KeyEvent PageConsole::TakeKey() {
   clock_.Activity();
   while (!keyboard_.Ready()) {
     display_.PresentIfDirty();
-    clock_.Yield(keyboard_.UntilNextKeyUs(), true);
+    // The program waits for a key: a held-back one may go, and the page
+    // still gets its turns while a paste is handed out so fast.
+    keyboard_.FoundNone();
+    if (!keyboard_.Ready()) {
+      clock_.Yield(-1, true);
+    } else if (clock_.YieldDue()) {
+      clock_.Yield(0, true);
+    }
   }
   return keyboard_.Take();
 }

@@ -1,7 +1,5 @@
 #include <vendaris/machines/web/internal/page_keyboard.h>
 
-#include <algorithm>
-
 #include <vendaris/machines/web/page.h>
 #include <vendaris/platform/cp866.h>
 
@@ -9,7 +7,7 @@ namespace vp::platform::web {
 
 bool PageKeyboard::KeyDown(const BrowserKey& key) {
   const KeyVerdict verdict = MapBrowserKey(key);
-  if (verdict.pc) keys_.Add(*verdict.pc, machines::Arrival::kAlone, page_.NowUs());
+  if (verdict.pc) keys_.Add(*verdict.pc, machines::Arrival::kAlone);
   return verdict.taken;
 }
 
@@ -22,19 +20,10 @@ bool PageKeyboard::Paste(std::u32string_view text) {
     const std::optional<uint8_t> code = *typed == machines::PasteDecoder::kEnter
                                             ? std::optional<uint8_t>(13)
                                             : Cp866FromUnicode(*typed);
-    if (code && !keys_.Add({*code, 0}, machines::Arrival::kPasted, now)) paste_.Refused();
+    if (code && !keys_.Add({*code, 0}, machines::Arrival::kPasted)) paste_.Refused();
   }
   paste_.End();
   return paste_.TakeCut();
-}
-
-bool PageKeyboard::Ready() { return keys_.Ready(page_.NowUs()); }
-
-KeyEvent PageKeyboard::Take() { return keys_.Take(page_.NowUs()); }
-
-int64_t PageKeyboard::UntilNextKeyUs() {
-  const std::optional<int64_t> due = keys_.NextDueUs();
-  return due ? std::max<int64_t>(0, *due - page_.NowUs()) : -1;
 }
 
 }  // namespace vp::platform::web

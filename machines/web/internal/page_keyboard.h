@@ -31,13 +31,14 @@ class PageKeyboard {
   const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
 
   // Whether the program may take a key now.
-  bool Ready();
+  bool Ready() { return keys_.Ready(); }
   // The next key; only after Ready() said true.
-  KeyEvent Take();
-  // When the next held-back key is due, while none is ready (page time).
-  std::optional<int64_t> NextDueUs() const { return keys_.NextDueUs(); }
-  // How long a wait may last before a held-back key is due (-1: no such key).
-  int64_t UntilNextKeyUs();
+  KeyEvent Take() { return keys_.Take(); }
+  // The program was told that no key waits, or waits for one: the next
+  // held-back key may go (machines::BurstPacer::FoundNone).
+  void FoundNone() { keys_.FoundNone(); }
+  // Held-back keys wait for the program's next look: no nap may wait.
+  bool Waiting() const { return keys_.Waiting(); }
   bool empty() const { return keys_.empty(); }
   size_t size() const { return keys_.size(); }
 

@@ -12,7 +12,7 @@ uint16_t PageMouse::Reset() {
 
 MouseStatus PageMouse::Read() {
   if (!pointer_.has_unread(page_.NowUs()) && keyboard_.empty())
-    clock_.IdlePoll(keyboard_.NextDueUs());
+    clock_.IdlePoll(keyboard_.Waiting());
   if (pointer_.has_unread(page_.NowUs())) clock_.Activity();
   return pointer_.Read(page_.NowUs());
 }

@@ -8,54 +8,59 @@
 namespace vp::machines {
 namespace {
 
-constexpr int64_t kGap = BurstPacer::kIntervalUs;
-constexpr int64_t kMs = 1'000;
+// A key test as the machines make it: a key is ready, or the program is told
+// that none waits.
+bool KeyTest(BurstPacer& p) {
+  if (p.Ready()) return true;
+  p.FoundNone();
+  return false;
+}
 
-// Takes every key that is ready at `now`, as a program that reads keys as
-// long as the key test says one waits.
-std::string TakeReady(BurstPacer& p, int64_t now) {
+// The keys a program takes one right after the other, until a key test says
+// none waits.
+std::string TakeInARow(BurstPacer& p) {
   std::string out;
-  while (p.Ready(now)) out += static_cast<char>(p.Take(now).ch);
+  while (KeyTest(p)) out += static_cast<char>(p.Take().ch);
   return out;
 }
 
-void AddText(BurstPacer& p, const std::string& text, Arrival how, int64_t now = 0) {
-  for (char c : text) p.Add({static_cast<uint8_t>(c), 0}, how, now);
+void AddText(BurstPacer& p, const std::string& text, Arrival how) {
+  for (char c : text) p.Add({static_cast<uint8_t>(c), 0}, how);
 }
 
-TEST(BurstPacer, ABurstGivesOneKeyPerIntervalAfterTheProgramTookThePrevious) {
+TEST(BurstPacer, ABurstGivesOneKeyEachTimeTheProgramFoundNoneWaiting) {
   BurstPacer p;
-  const int64_t t0 = 1'000'000;
-  AddText(p, "Hello", Arrival::kBurst, t0);
-  EXPECT_EQ(TakeReady(p, t0), "H");  // the first at once
-  // A program that looks again right away finds nothing: "e" is no extended code.
-  EXPECT_FALSE(p.Ready(t0 + 1));
-  ASSERT_TRUE(p.NextDueUs().has_value());
-  EXPECT_EQ(*p.NextDueUs(), t0 + kGap);
-  EXPECT_FALSE(p.Ready(t0 + kGap - 1));
-  EXPECT_EQ(TakeReady(p, t0 + kGap), "e");
-  // The interval counts from the take, not from when the key became ready.
-  ASSERT_TRUE(p.Ready(t0 + 5 * kGap));
-  EXPECT_EQ(p.Take(t0 + 5 * kGap).ch, 'l');
-  EXPECT_FALSE(p.Ready(t0 + 6 * kGap - 1));
-  EXPECT_EQ(TakeReady(p, t0 + 6 * kGap), "l");
-  EXPECT_EQ(TakeReady(p, t0 + 7 * kGap), "o");
-  EXPECT_FALSE(p.NextDueUs().has_value());
+  AddText(p, "Hello", Arrival::kBurst);
+  EXPECT_TRUE(p.Waiting());  // a nap must not wait for them
+  EXPECT_EQ(TakeInARow(p), "H");
+  // Looking again and again within one key test hands nothing over: only the
+  // answer the program hears counts.
+  EXPECT_TRUE(p.Ready());
+  EXPECT_EQ(p.Take().ch, 'e');
+  EXPECT_FALSE(p.Ready());
+  EXPECT_FALSE(p.Ready());
+  EXPECT_TRUE(p.Waiting());
+  p.FoundNone();
+  EXPECT_EQ(TakeInARow(p), "l");
+  EXPECT_EQ(TakeInARow(p), "l");
+  EXPECT_EQ(TakeInARow(p), "o");
+  EXPECT_EQ(TakeInARow(p), "");
+  EXPECT_FALSE(p.Waiting());
   EXPECT_TRUE(p.empty());
 }
 
 TEST(BurstPacer, KeysReadWhileBusyAreAllWaitingAtOnce) {
   BurstPacer p;
   AddText(p, "abc", Arrival::kAlone);
-  ASSERT_TRUE(p.NextDueUs().has_value());
-  EXPECT_LE(*p.NextDueUs(), 500);  // due already: a nap must not wait for them
-  EXPECT_EQ(TakeReady(p, 500), "abc");
+  EXPECT_TRUE(p.Waiting());
+  EXPECT_EQ(TakeInARow(p), "abc");
 }
 
 // What a reader like the line editor makes of keys as they come: every
-// millisecond it takes a key when one is ready and, when another one is
-// ready at that same moment, takes it as the first one's second code. A pair
-// shows as [xy]; a key taken alone as itself.
+// millisecond it tests for a key, takes one when it is there and at once
+// tests again, taking a key found then as the first one's second code. A
+// pair shows as [xy]; a key taken alone as itself. The reader is as fast as
+// a program can be: nothing else happens between its looks.
 struct Arriving {
   int64_t at_ms;
   std::string keys;
@@ -67,13 +72,12 @@ std::string EditorReads(const std::vector<Arriving>& arriving, int64_t until_ms)
   std::string out;
   size_t next = 0;
   for (int64_t ms = 0; ms <= until_ms; ++ms) {
-    const int64_t now = ms * kMs;
     for (; next < arriving.size() && arriving[next].at_ms == ms; ++next)
-      AddText(p, arriving[next].keys, arriving[next].how, now);
-    if (!p.Ready(now)) continue;
-    const char first = static_cast<char>(p.Take(now).ch);
-    if (p.Ready(now)) {
-      out += std::string("[") + first + static_cast<char>(p.Take(now).ch) + "]";
+      AddText(p, arriving[next].keys, arriving[next].how);
+    if (!KeyTest(p)) continue;
+    const char first = static_cast<char>(p.Take().ch);
+    if (KeyTest(p)) {
+      out += std::string("[") + first + static_cast<char>(p.Take().ch) + "]";
     } else {
       out += first;
     }
@@ -93,35 +97,42 @@ TEST(BurstPacer, NothingPairsWithAKeyItDidNotComeWith) {
     std::string read;
   } cases[] = {
       {"keys alone behind a burst wait their turn", abc, "abcabcabcabcabc"},
-      {"a burst behind a burst", {{0, "ab", Arrival::kBurst}, {3, "cd", Arrival::kBurst}}, "abcd"},
-      // A key typed while a paste is handed out ends it: f..j are dropped,
-      // and x comes by itself (a..e took 0-80 ms, f was due at 100).
+      {"a burst behind a burst", {{0, "ab", Arrival::kBurst}, {1, "cd", Arrival::kBurst}}, "abcd"},
+      // A key typed while a paste is handed out ends it: d..j are dropped,
+      // and x comes by itself (a, b, c went at 0, 1 and 2 ms).
       {"a key ends a paste",
-       {{0, "abcdefghij", Arrival::kPasted}, {90, "x", Arrival::kAlone}},
-       "abcdex"},
+       {{0, "abcdefghij", Arrival::kPasted}, {3, "x", Arrival::kAlone}},
+       "abcx"},
       {"a paste ended by a burst",
-       {{0, "abcdef", Arrival::kPasted}, {50, "xy", Arrival::kBurst}},
-       "abcxy"},
+       {{0, "abcdef", Arrival::kPasted}, {2, "xy", Arrival::kBurst}},
+       "abxy"},
+      {"a key after a paste", {{0, "abc", Arrival::kPasted}, {9, "x", Arrival::kAlone}}, "abcx"},
       // Keys typed ahead while the program was busy pair, as on the PC.
       {"type-ahead", {{0, "ab", Arrival::kAlone}}, "[ab]"},
   };
-  for (const Case& c : cases) EXPECT_EQ(EditorReads(c.arriving, 1'000), c.read) << c.name;
+  for (const Case& c : cases) EXPECT_EQ(EditorReads(c.arriving, 100), c.read) << c.name;
 }
 
-// A key that comes alone just after the program took the last held key is
-// held too: a program that looks for a second code a moment later finds none.
+// A key that comes alone after the program took the last held key, before
+// it looked again, is held too: the program's look for a second code finds
+// none. Once the program has found none waiting, a key alone is ready at once.
 TEST(BurstPacer, AKeyRightAfterTheLastHeldKeyWaitsItsTurn) {
   BurstPacer p;
   AddText(p, "ab", Arrival::kBurst);
-  EXPECT_EQ(TakeReady(p, 0), "a");
-  EXPECT_EQ(TakeReady(p, kGap), "b");
-  AddText(p, "x", Arrival::kAlone, kGap + 1);
-  EXPECT_FALSE(p.Ready(kGap + 2));
-  EXPECT_EQ(p.NextDueUs(), 2 * kGap);
-  EXPECT_EQ(TakeReady(p, 2 * kGap), "x");
-  // Once the interval has passed, a key alone is ready at once again.
-  AddText(p, "y", Arrival::kAlone, 3 * kGap + 1);
-  EXPECT_EQ(TakeReady(p, 3 * kGap + 1), "y");
+  EXPECT_EQ(TakeInARow(p), "a");
+  ASSERT_TRUE(KeyTest(p));
+  EXPECT_EQ(p.Take().ch, 'b');
+  AddText(p, "x", Arrival::kAlone);
+  EXPECT_FALSE(KeyTest(p));
+  EXPECT_EQ(TakeInARow(p), "x");
+  AddText(p, "yz", Arrival::kAlone);
+  EXPECT_EQ(TakeInARow(p), "yz");
+  // Keys alone behind a key alone are no burst: nothing holds them.
+  ASSERT_TRUE(p.Add({'1', 0}, Arrival::kAlone));
+  ASSERT_TRUE(KeyTest(p));
+  EXPECT_EQ(p.Take().ch, '1');
+  ASSERT_TRUE(p.Add({'2', 0}, Arrival::kAlone));
+  EXPECT_TRUE(p.Ready());
 }
 
 // A pasted key the program was told of (its key test said a key waits) is
@@ -130,65 +141,63 @@ TEST(BurstPacer, APasteEndsBehindTheKeyAlreadyAnnounced) {
   BurstPacer p;
   AddText(p, "q", Arrival::kBurst);
   AddText(p, "abc", Arrival::kPasted);
-  EXPECT_EQ(TakeReady(p, 0), "q");
-  ASSERT_TRUE(p.Ready(kGap));  // "a" announced
-  AddText(p, "x", Arrival::kAlone, kGap);
+  EXPECT_EQ(TakeInARow(p), "q");
+  ASSERT_TRUE(KeyTest(p));  // "a" announced
+  AddText(p, "x", Arrival::kAlone);
   EXPECT_EQ(p.size(), 2u);
-  EXPECT_EQ(TakeReady(p, kGap), "a");
-  EXPECT_EQ(TakeReady(p, 2 * kGap - 1), "");
-  EXPECT_EQ(TakeReady(p, 2 * kGap), "x");
+  EXPECT_EQ(TakeInARow(p), "a");
+  EXPECT_EQ(TakeInARow(p), "x");
   EXPECT_TRUE(p.empty());
   // A second paste behind a first joins it: a paste is not typed by hand.
-  AddText(p, "12", Arrival::kPasted, 3 * kGap);
-  AddText(p, "34", Arrival::kPasted, 3 * kGap);
+  AddText(p, "12", Arrival::kPasted);
+  AddText(p, "34", Arrival::kPasted);
   std::string all;
-  for (int i = 3; i < 8; ++i) all += TakeReady(p, i * kGap);
+  for (int i = 0; i < 5; ++i) all += TakeInARow(p);
   EXPECT_EQ(all, "1234");
 }
 
 TEST(BurstPacer, WithheldKeysComeOneAtATimeAfterwards) {
   BurstPacer p;
   p.Withhold(true);
-  AddText(p, "r", Arrival::kAlone, 0);
-  AddText(p, "r", Arrival::kAlone, 5 * kMs);
-  AddText(p, "\r", Arrival::kAlone, 10 * kMs);
-  EXPECT_FALSE(p.Ready(10 * kGap));
-  EXPECT_FALSE(p.NextDueUs().has_value());  // nothing to wake a nap for
-  const int64_t t = 100 * kGap;
+  AddText(p, "r", Arrival::kAlone);
+  AddText(p, "r", Arrival::kAlone);
+  AddText(p, "\r", Arrival::kAlone);
+  EXPECT_EQ(TakeInARow(p), "");
+  EXPECT_FALSE(p.Waiting());  // nothing to wake a nap for
   p.Withhold(false);
-  EXPECT_EQ(TakeReady(p, t), "r");
-  EXPECT_EQ(TakeReady(p, t + kGap - 1), "");
-  EXPECT_EQ(TakeReady(p, t + kGap), "r");
-  EXPECT_EQ(TakeReady(p, t + 2 * kGap), "\r");
+  EXPECT_TRUE(p.Waiting());
+  EXPECT_EQ(TakeInARow(p), "r");
+  EXPECT_EQ(TakeInARow(p), "r");
+  EXPECT_EQ(TakeInARow(p), "\r");
   // A key already announced waits too while the keys are withheld.
-  AddText(p, "z", Arrival::kAlone, t + 10 * kGap);
-  ASSERT_TRUE(p.Ready(t + 10 * kGap));
+  AddText(p, "z", Arrival::kAlone);
+  ASSERT_TRUE(KeyTest(p));
   p.Withhold(true);
-  EXPECT_FALSE(p.Ready(t + 11 * kGap));
+  EXPECT_FALSE(KeyTest(p));
   p.Withhold(false);
-  EXPECT_EQ(TakeReady(p, t + 11 * kGap), "z");
+  EXPECT_EQ(TakeInARow(p), "z");
 }
 
 TEST(BurstPacer, ASpecialKeyStaysOneEvent) {
   BurstPacer p;
-  p.Add({0, 72}, Arrival::kBurst, 0);
-  p.Add({0, 80}, Arrival::kBurst, 0);
-  ASSERT_TRUE(p.Ready(0));
-  const platform::KeyEvent k = p.Take(0);
+  p.Add({0, 72}, Arrival::kBurst);
+  p.Add({0, 80}, Arrival::kBurst);
+  ASSERT_TRUE(KeyTest(p));
+  const platform::KeyEvent k = p.Take();
   EXPECT_EQ(k.ch, 0);
   EXPECT_EQ(k.ext, 72);
-  EXPECT_FALSE(p.Ready(1));
+  EXPECT_FALSE(p.Ready());
 }
 
 TEST(BurstPacer, AFullBufferDropsTheRest) {
   BurstPacer p;
-  for (size_t i = 0; i < BurstPacer::kLimit; ++i) ASSERT_TRUE(p.Add({'k', 0}, Arrival::kAlone, 0));
-  EXPECT_FALSE(p.Add({'k', 0}, Arrival::kAlone, 0));
-  EXPECT_FALSE(p.Add({'k', 0}, Arrival::kPasted, 0));
+  for (size_t i = 0; i < BurstPacer::kLimit; ++i) ASSERT_TRUE(p.Add({'k', 0}, Arrival::kAlone));
+  EXPECT_FALSE(p.Add({'k', 0}, Arrival::kAlone));
+  EXPECT_FALSE(p.Add({'k', 0}, Arrival::kPasted));
   EXPECT_EQ(p.size(), BurstPacer::kLimit);
   p.Clear();
   EXPECT_TRUE(p.empty());
-  EXPECT_FALSE(p.Ready(0));
+  EXPECT_FALSE(p.Ready());
 }
 
 TEST(BurstPacer, OnlySeveralKeysReadWhilePollingAreABurst) {

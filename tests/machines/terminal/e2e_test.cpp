@@ -8,6 +8,7 @@
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
 #include <sstream>
 #include <string>
 #include <thread>
@@ -498,6 +499,59 @@ TEST_F(TerminalEndToEnd, AClickDuringAnAnimationIsForgotten) {
   pane.Mouse(0, 40, 12);
   pane.Mouse(3, 40, 12);
   EXPECT_TRUE(pane.WaitForText("#4 buttons 1")) << pane.Screen();
+}
+
+// ---- rest -----------------------------------------------------------------
+
+// How often the process has gone to sleep and been woken so far.
+long VoluntarySwitches(int pid) {
+  std::ifstream status("/proc/" + std::to_string(pid) + "/status");
+  const std::string field = "voluntary_ctxt_switches:";
+  for (std::string line; std::getline(status, line);)
+    if (line.rfind(field, 0) == 0) return std::stol(line.substr(field.size()));
+  ADD_FAILURE() << "no " << field << " for process " << pid;
+  return -1;
+}
+
+// The wake-ups of the process over `span`, once `settle` has let its naps
+// grow (the longest ends about 1.3 s after the last activity).
+long WakeUps(int pid, std::chrono::milliseconds settle = 1500ms,
+             std::chrono::milliseconds span = 1500ms) {
+  std::this_thread::sleep_for(settle);
+  const long before = VoluntarySwitches(pid);
+  std::this_thread::sleep_for(span);
+  return VoluntarySwitches(pid) - before;
+}
+
+// A program at rest, polling the keyboard and the mouse, is not woken at
+// all, on its screen and behind the notice of a terminal too small; what it
+// waits for still comes at once.
+TEST_F(TerminalEndToEnd, AProgramAtRestIsNotWoken) {
+  Start();
+  const int pid = Pid();
+  ASSERT_GT(pid, 0);
+  EXPECT_EQ(WakeUps(pid), 0);
+  Type("a", true, "key 97");
+  pane.Resize(60, 20);
+  ASSERT_TRUE(pane.WaitForText("Terminal too small: 60x20")) << pane.Screen();
+  EXPECT_EQ(WakeUps(pid), 0);
+  pane.Resize(80, 25);
+  ASSERT_TRUE(pane.WaitForText("#2 key 97")) << pane.Screen();
+  Type("a", true, "key 97");
+}
+
+// A siren is never at rest: under --fast its delays take no time, and its
+// sweeps go on between the key tests, which nap a second at most.
+TEST_F(TerminalEndToEnd, ASirenUnderFastKeepsSweeping) {
+  ProbeOptions o;
+  o.args = "--fast";
+  Start(o);
+  const int pid = Pid();
+  ASSERT_GT(pid, 0);
+  Type("s", true, "key 115");
+  ASSERT_TRUE(pane.WaitForText("Сирена")) << pane.Screen();
+  EXPECT_GT(WakeUps(pid), 0);
+  Type(" ", true, "siren ended");
 }
 
 // ---- size -----------------------------------------------------------------

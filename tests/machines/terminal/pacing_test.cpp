@@ -26,25 +26,40 @@ TEST(PollGovernor, NapsOnlyAfterARunOfQuickIdlePolls) {
   EXPECT_EQ(g.IdlePoll(t += 100), 0);
 }
 
-// At rest the naps double up to a second, so the program wakes about once a
-// second; after activity the next run starts with short naps again.
-TEST(PollGovernor, TheNapsGrowWhileNothingHappens) {
-  PollGovernor g;
-  int64_t t = 1'000'000;
-  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) g.IdlePoll(t += 100);
-  std::vector<int64_t> naps;
-  int64_t nap = g.IdlePoll(t += 100);
-  for (int i = 0; i < 10; ++i) {
-    naps.push_back(nap);
-    nap = g.IdlePoll(t += nap);  // each poll comes when the last nap is over
-  }
-  const std::vector<int64_t> expected = {10'000,  20'000,  40'000,    80'000,    160'000,
-                                         320'000, 640'000, 1'000'000, 1'000'000, 1'000'000};
-  EXPECT_EQ(naps, expected);
+// At rest the naps double from 10 ms, and the one that would pass a second
+// lasts until something happens: a program that only polls is not woken at
+// all. One that sounds tones or makes delays that take no time between its
+// polls (the siren under `fast`) is not at rest, and its naps stay at a
+// second. After activity the next run starts with short naps again.
+TEST(PollGovernor, TheNapsGrowWhileNothingHappensUntilOneLastsUntilInput) {
+  constexpr int64_t kRest = PollGovernor::kUntilInput;
+  const std::vector<int64_t> doubling = {10'000, 20'000, 40'000, 80'000, 160'000, 320'000, 640'000};
+  for (const bool stirred : {false, true}) {
+    SCOPED_TRACE(stirred ? "stirred between the polls" : "nothing but polls");
+    PollGovernor g;
+    int64_t t = 1'000'000;
+    for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) g.IdlePoll(t += 100);
+    std::vector<int64_t> naps;
+    int64_t nap = g.IdlePoll(t += 100);
+    for (int i = 0; i < 10; ++i) {
+      naps.push_back(nap);
+      if (stirred) g.Stirred();
+      // Each poll comes when the last nap is over; after a nap until input,
+      // a minute later.
+      nap = g.IdlePoll(t += nap == kRest ? 60'000'000 : nap);
+    }
+    std::vector<int64_t> expected = doubling;
+    for (int i = 0; i < 3; ++i) expected.push_back(stirred ? PollGovernor::kLongestNapUs : kRest);
+    EXPECT_EQ(naps, expected);
 
-  g.Activity();
-  for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) EXPECT_EQ(g.IdlePoll(t += 100), 0);
-  EXPECT_EQ(g.IdlePoll(t += 100), PollGovernor::kFirstNapUs);
+    g.Activity();
+    for (size_t i = 0; i < PollGovernor::kIdleRun; ++i) EXPECT_EQ(g.IdlePoll(t += 100), 0);
+    nap = g.IdlePoll(t += 100);
+    EXPECT_EQ(nap, PollGovernor::kFirstNapUs);
+    // Activity forgets the stirring: a run of nothing but polls rests again.
+    for (int i = 0; i < 7; ++i) nap = g.IdlePoll(t += nap);
+    EXPECT_EQ(nap, kRest);
+  }
 }
 
 TEST(PollGovernor, TheRunLastsWhileThePollsKeepComing) {
@@ -54,7 +69,7 @@ TEST(PollGovernor, TheRunLastsWhileThePollsKeepComing) {
   int64_t nap = g.IdlePoll(t += 100);
   ASSERT_GT(nap, 0);
   // A key test and a mouse read take a nap each, a nap apart: still the run.
-  for (int i = 0; i < 50; ++i) {
+  for (int i = 0; i < 5; ++i) {
     nap = g.IdlePoll(t += nap);
     EXPECT_GT(nap, 0) << i;
   }
@@ -69,25 +84,30 @@ TEST(PollGovernor, SlowPollingNeverNaps) {
   for (int i = 0; i < 100; ++i) EXPECT_EQ(g.IdlePoll(t += 7'000), 0) << i;  // 9 polls span 56 ms
 }
 
-TEST(NapFor, ThePrinterLoopAndAHeldBackKeyShortenTheNap) {
+TEST(NapFor, ThePrinterLoopShortensTheNapAndHeldBackKeysLeaveNone) {
+  constexpr int64_t kRest = PollGovernor::kUntilInput;
   PrinterWatch printer;
   const int64_t t = 10'000'000;
-  EXPECT_EQ(NapFor(1'000'000, t, printer, kNever), 1'000'000);  // no printer call yet
+  EXPECT_EQ(NapFor(kRest, t, printer, false), kRest);  // no printer call yet
   printer.Called(t);
   struct Case {
-    int64_t granted, now, key_due, nap;
+    int64_t granted, now;
+    bool keys_waiting;
+    int64_t nap;
   };
   const Case cases[] = {
-      {1'000'000, t + 100, kNever, PrinterWatch::kStatusNapUs},  // the status loop
-      {20'000, t + 100, kNever, 20'000},                         // shorter than the cap
-      {1'000'000, t + PrinterWatch::kLoopUs, kNever, PrinterWatch::kStatusNapUs},
-      {1'000'000, t + PrinterWatch::kLoopUs + 1, kNever, 1'000'000},  // the loop is over
-      {1'000'000, t + 100, t + 30'100, 30'000},                       // a key due first
-      {1'000'000, t + 2'000'000, t + 2'700'000, 700'000},
-      {1'000'000, t + 2'000'000, t + 1'000'000, 0},  // a key overdue: no nap
+      {kRest, t + 100, false, PrinterWatch::kStatusNapUs},  // the status loop
+      {1'000'000, t + 100, false, PrinterWatch::kStatusNapUs},
+      {20'000, t + 100, false, 20'000},  // shorter than the cap
+      {kRest, t + PrinterWatch::kLoopUs, false, PrinterWatch::kStatusNapUs},
+      {kRest, t + PrinterWatch::kLoopUs + 1, false, kRest},  // the loop is over
+      {1'000'000, t + PrinterWatch::kLoopUs + 1, false, 1'000'000},
+      {kRest, t + 100, true, 0},  // a held-back key goes at the program's next look
+      {kRest, t + 2'000'000, true, 0},
   };
   for (const Case& c : cases)
-    EXPECT_EQ(NapFor(c.granted, c.now, printer, c.key_due), c.nap) << c.now - t;
+    EXPECT_EQ(NapFor(c.granted, c.now, printer, c.keys_waiting), c.nap)
+        << c.now - t << " keys waiting " << c.keys_waiting;
 }
 
 // The first write after a quiet spell starts the frame clock instead of

@@ -178,7 +178,8 @@ TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
     took = r.page.now_us - start;
   });
   EXPECT_EQ(got, Utf8ToCp866("Да") + "\rx\ry z");  // a tab is a blank, ESC never comes
-  EXPECT_GE(took, 7 * machines::BurstPacer::kIntervalUs);
+  // The keys go at the program's speed: its reads wait for nothing.
+  EXPECT_EQ(took, 0);
 }
 
 // A key pressed while a paste is handed out ends it and comes itself, after
