@@ -2,7 +2,9 @@
 // and a file that cannot be written is told as --cast tells it.
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <string>
+#include <thread>
 
 #include <vendaris/export/pictures/gif.h>
 #include <vendaris/export/pictures/gif_recording.h>
@@ -55,6 +57,33 @@ TEST(GifEndToEnd, TheSessionDecodesToTheProgramsScreens) {
   EXPECT_EQ(file.images.back().delay_cs, 400);
   EXPECT_EQ(pictures::FirstDifferentCell(seen, pictures::Render(menu), all).col == 0, false)
       << "the last image is still the main menu, not the end of the session";
+}
+
+// A terminal that goes away (its tmux server ended) ends the session by a
+// hang-up, and a second SIGHUP follows when the pane's shell goes: the
+// recording is still finished, its last screen held.
+TEST(GifEndToEnd, AHangUpStillFinishesTheFile) {
+  using namespace std::chrono_literals;
+  TempFolder folder;
+  folder.CopyDocuments();
+  const std::string gif = (folder / "session.gif").string();
+  TmuxPane vpdemo;
+  ASSERT_TRUE(StartVpdemo(vpdemo, folder.path(), "--gif " + ShellQuote(gif)));
+  // Into the start-up show, at its own pace.
+  ASSERT_TRUE(vpdemo.WaitForText("(C) 1991")) << vpdemo.last();
+  std::this_thread::sleep_for(500ms);
+  vpdemo.Tmux("kill-server");
+  int last_delay = -1;
+  for (const auto end = std::chrono::steady_clock::now() + TmuxPane::kDeadline;
+       last_delay != 400 && std::chrono::steady_clock::now() < end;
+       std::this_thread::sleep_for(50ms)) {
+    try {
+      const pictures::DecodedGif file = pictures::ReadGif(gif);
+      if (!file.images.empty()) last_delay = file.images.back().delay_cs;
+    } catch (const std::exception&) {
+    }
+  }
+  EXPECT_EQ(last_delay, 400);
 }
 
 // The refusal comes before the screen is touched, with the exit status of a
