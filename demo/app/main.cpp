@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -105,8 +106,12 @@ int main(int argc, char** argv) {
   if (!options.gif_file.empty()) {
     if (!gif_file.Open(options.gif_file)) return Fail("--gif: cannot write " + options.gif_file);
     gif_file.KeepTail(";");
-    gif = std::make_unique<vp::pictures::GifRecording>(
-        gif_out, vp::pictures::GifRecordingOptions{.trailer_kept_by_stream = true});
+    try {
+      gif = std::make_unique<vp::pictures::GifRecording>(
+          gif_out, vp::pictures::GifRecordingOptions{.trailer_kept_by_stream = true});
+    } catch (const std::exception& e) {
+      return Fail(std::string("--gif: ") + e.what());
+    }
   }
 #endif
   if (cast || !options.gif_file.empty()) {
