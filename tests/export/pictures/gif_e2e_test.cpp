@@ -86,6 +86,39 @@ TEST(GifEndToEnd, AHangUpStillFinishesTheFile) {
   EXPECT_EQ(last_delay, 400);
 }
 
+// A file size limit (ulimit -f, 8 KB: the header and the first screen fit)
+// ends the recording, not the session: the file keeps whole images only and
+// its trailer, so it still decodes; after the session one line tells why.
+TEST(GifEndToEnd, AFileSizeLimitLeavesWholeImagesAndTheTrailer) {
+  TempFolder folder;
+  const std::string gif = (folder / "session.gif").string();
+  TmuxPane vpdemo;
+  TmuxPane::Options o;
+  o.cwd = folder.path();
+  ASSERT_TRUE(vpdemo.Start("ulimit -f 16\nenv LC_ALL=C.UTF-8 TERM=tmux-256color " +
+                               ShellQuote(VpdemoPath().string()) + " --fast --gif " +
+                               ShellQuote(gif) + "\n" + vpdemo.KeepOpen(),
+                           o));
+  ASSERT_TRUE(vpdemo.WaitForText("Enter выбрать команду")) << vpdemo.last();
+  for (int i = 0; i < 4; ++i) Press(vpdemo, "Right");
+  for (int i = 0; i < 4; ++i) Press(vpdemo, "Left");
+  Press(vpdemo, "Left");
+  Press(vpdemo, "Enter");  // ВЫХОД: its full screen no longer fits
+  EXPECT_EQ(vpdemo.ExitStatus(), 0);
+  const std::string pane = vpdemo.JoinedScreen();
+  EXPECT_NE(pane.find("\nvpdemo: --gif: recording to " + gif + " stopped at "), std::string::npos)
+      << pane;
+  EXPECT_NE(pane.find(" s: File too large\n"), std::string::npos) << pane;
+
+  const std::string kept = testing_support::ReadFile(gif);
+  EXPECT_LE(kept.size(), 8192u);
+  ASSERT_FALSE(kept.empty());
+  EXPECT_EQ(kept.back(), ';');
+  const pictures::DecodedGif file = pictures::ReadGif(gif);
+  ASSERT_GE(file.images.size(), 1u);
+  EXPECT_EQ(file.images.front().rect.w, pictures::kScreenWidth);
+}
+
 // The refusal comes before the screen is touched, with the exit status of a
 // bad option.
 TEST(GifEndToEnd, AFileThatCannotBeWrittenIsRefusedBeforeTheScreen) {
