@@ -54,7 +54,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name(arg.name);
     const bool takes_value = name == "--printer" || name == "--printer-encoding" ||
                              name == "--record" || name == "--play" || name == "--playback-delay" ||
-                             name == "--cast";
+                             name == "--cast" || name == "--gif";
 
     if (!takes_value && arg.value) return Error("option " + name + " takes no value");
     std::string value;
@@ -90,6 +90,9 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--cast") {
       if (value.empty()) return Error("--cast needs a file name");
       o.cast_file = value;
+    } else if (name == "--gif") {
+      if (value.empty()) return Error("--gif needs a file name");
+      o.gif_file = value;
     } else if (name == "--playback-delay") {
       unsigned ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
@@ -151,6 +154,8 @@ of the emulated PC:
                            not with --fast
   --cast FILE              write the session's 80x25 screen to FILE as an
                            asciicast v2 recording (asciinema play FILE)
+  --gif FILE               write the session's screen to FILE as an animated
+                           GIF in the PC's font and colours
   --help                   show this text
   --version                show the version
 

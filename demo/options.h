@@ -24,6 +24,7 @@ struct DemoOptions {
   std::string play_file;                   // DEF plays this recording back (DemoMode 2)
   std::optional<uint16_t> playback_delay;  // ms after each key played back
   std::string cast_file;                   // the screen as an asciicast v2 recording
+  std::string gif_file;                    // the screen as an animated GIF
 };
 
 enum class CommandLineAction { kRun, kHelp, kVersion, kError };

@@ -41,7 +41,7 @@ ssize_t WriteHoldingSignals(int fd, const void* data, size_t size) {
 }
 
 HeldFileBuf::~HeldFileBuf() {
-  Flush();
+  if (!pending_.empty()) sync();
   if (fd_ >= 0) close(fd_);
 }
 
@@ -67,8 +67,36 @@ HeldFileBuf::int_type HeldFileBuf::overflow(int_type ch) {
 
 int HeldFileBuf::sync() {
   if (!Flush()) return -1;
+  if (!tail_.empty() && written_ > record_start_ && !WriteTailAt(written_)) {
+    // The record is there but not its tail: it goes, and the tail comes back
+    // where it was.
+    if (ftruncate(fd_, record_start_) == 0) written_ = record_start_;
+    if (record_start_ > 0) WriteTailAt(record_start_);
+    return -1;
+  }
   record_start_ = written_;
   return 0;
+}
+
+bool HeldFileBuf::WriteTailAt(off_t at) {
+  if (lseek(fd_, at, SEEK_SET) != at) {
+    if (error_ == 0) error_ = errno;
+    return false;
+  }
+  size_t done = 0;
+  while (done < tail_.size()) {
+    const ssize_t n = WriteHoldingSignals(fd_, tail_.data() + done, tail_.size() - done);
+    if (n > 0) {
+      done += static_cast<size_t>(n);
+    } else if (n < 0 && errno == EINTR) {
+      continue;
+    } else {
+      if (error_ == 0) error_ = n < 0 ? errno : EIO;
+      return false;
+    }
+  }
+  // The next record goes over it.
+  return lseek(fd_, at, SEEK_SET) == at;
 }
 
 bool HeldFileBuf::Flush() {
@@ -87,8 +115,10 @@ bool HeldFileBuf::Flush() {
   pending_.clear();
   // Nothing of a record that could not be written whole stays in the file.
   // (A device such as /dev/full cannot be cut, but took none of it either.)
-  if (error_ != 0 && written_ > record_start_ && ftruncate(fd_, record_start_) == 0)
+  if (error_ != 0 && written_ > record_start_ && ftruncate(fd_, record_start_) == 0) {
     written_ = record_start_;
+    if (!tail_.empty() && record_start_ > 0) WriteTailAt(record_start_);
+  }
   return error_ == 0 && fd_ >= 0;
 }
 

@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <exception>
 #include <filesystem>
 #include <iostream>
 #include <memory>
@@ -10,6 +11,9 @@
 #include <vector>
 
 #include <vendaris/export/asciicast.h>
+#if VP_HAVE_GIF
+#include <vendaris/export/pictures/gif_recording.h>
+#endif
 #include <vendaris/host/file_printer.h>
 #include <vendaris/host/internal/held_write.h>
 #include <vendaris/machines/terminal/terminal.h>
@@ -67,6 +71,10 @@ int main(int argc, char** argv) {
       break;
   }
   const vp::demo::DemoOptions& options = command_line.options;
+#if !VP_HAVE_GIF
+  if (!options.gif_file.empty())
+    return Fail("--gif: this vpdemo was built without GIF pictures (libpng and giflib)");
+#endif
 
   // Everything that can be refused is refused before the screen is touched.
   if (std::string why = vp::platform::TerminalMachine::CheckTerminal(); !why.empty())
@@ -87,8 +95,32 @@ int main(int argc, char** argv) {
     if (!cast_file.Open(options.cast_file))
       return Fail("--cast: cannot write " + options.cast_file);
     cast = std::make_unique<vp::platform::AsciicastWriter>(cast_out, std::time(nullptr));
-    settings.on_frame = [&cast](const vp::platform::VideoAdapter& video, int64_t now_us) {
-      cast->Frame(vp::platform::Snapshot(video), now_us);
+  }
+  // --gif: the same frames as an animated GIF, under the same rule: each
+  // frame reaches the file whole or not at all, and the file always ends in
+  // the GIF's trailer, so what was written before a failure stays a picture.
+#if VP_HAVE_GIF
+  vp::platform::HeldFileBuf gif_file;
+  std::ostream gif_out(&gif_file);
+  std::unique_ptr<vp::pictures::GifRecording> gif;
+  if (!options.gif_file.empty()) {
+    if (!gif_file.Open(options.gif_file)) return Fail("--gif: cannot write " + options.gif_file);
+    gif_file.KeepTail(";");
+    try {
+      gif = std::make_unique<vp::pictures::GifRecording>(
+          gif_out, vp::pictures::GifRecordingOptions{.trailer_kept_by_stream = true});
+    } catch (const std::exception& e) {
+      return Fail(std::string("--gif: ") + e.what());
+    }
+  }
+#endif
+  if (cast || !options.gif_file.empty()) {
+    settings.on_frame = [&](const vp::platform::VideoAdapter& video, int64_t now_us) {
+      const vp::platform::VideoSnapshot screen = vp::platform::Snapshot(video);
+      if (cast) cast->Frame(screen, now_us);
+#if VP_HAVE_GIF
+      if (gif) gif->Frame(screen, now_us);
+#endif
     };
   }
 
@@ -97,13 +129,21 @@ int main(int argc, char** argv) {
   // a command that does not end when its input closes is ended, and the user
   // is told of either after the terminal has been given back.
   vp::platform::FilePrinter printer(options.printer);
-  settings.on_end = [&printer, &cast, &cast_file, &options] {
+  settings.on_end = [&] {
     if (cast) {
       cast->Finish();
       if (const auto at = cast->stopped_at_us())
         std::cerr << "vpdemo: --cast: recording to " << options.cast_file << " stopped at "
                   << SecondsText(*at) << " s: " << std::strerror(cast_file.error()) << "\n";
     }
+#if VP_HAVE_GIF
+    if (gif) {
+      gif->Finish();
+      if (const auto at = gif->stopped_at_us())
+        std::cerr << "vpdemo: --gif: recording to " << options.gif_file << " stopped at "
+                  << SecondsText(*at) << " s: " << std::strerror(gif_file.error()) << "\n";
+    }
+#endif
     if (const std::string note = printer.Finish(); !note.empty())
       std::cerr << "vpdemo: " << note << "\n";
   };

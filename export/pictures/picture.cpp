@@ -16,11 +16,17 @@ bool CursorShown(const platform::VideoSnapshot& s, RenderOptions options, int co
   return options.cursor && s.cursor_visible && s.cursor_col == col - 1 && s.cursor_row == row - 1;
 }
 
+// Whether a cell of this attribute shows its glyph (a blinking one only in
+// the blink's "on" phase).
+bool GlyphShows(uint8_t attr, bool mono, RenderOptions options) {
+  return !platform::LookOf(attr, mono).blink || options.blink_on;
+}
+
 void RenderCell(const platform::VideoSnapshot& screen, int col, int row, RenderOptions options,
                 Picture& p) {
   const uint8_t code = screen.Char(col, row);
   const platform::CellLook look = platform::LookOf(screen.Attr(col, row), screen.mono);
-  const bool glyph_shows = !look.blink || options.blink_on;
+  const bool glyph_shows = GlyphShows(screen.Attr(col, row), screen.mono, options);
   const bool cursor_here = CursorShown(screen, options, col, row);
   for (int y = 0; y < kCellHeight; ++y) {
     uint8_t* line = &p.pixels[static_cast<size_t>(((row - 1) * kCellHeight + y) * p.width +
@@ -51,13 +57,21 @@ Picture Render(const platform::VideoSnapshot& screen, RenderOptions options) {
 PixelRect RenderChanges(const platform::VideoSnapshot& before,
                         const platform::VideoSnapshot& screen, Picture& picture,
                         RenderOptions options) {
+  return RenderChanges(before, options, screen, picture, options);
+}
+
+PixelRect RenderChanges(const platform::VideoSnapshot& before, RenderOptions before_options,
+                        const platform::VideoSnapshot& screen, Picture& picture,
+                        RenderOptions options) {
   PixelRect drawn;
   for (int row = 1; row <= platform::kScreenRows; ++row)
     for (int col = 1; col <= platform::kScreenColumns; ++col) {
+      const uint8_t attr = screen.Attr(col, row);
       const bool same =
           before.mono == screen.mono && before.Char(col, row) == screen.Char(col, row) &&
-          before.Attr(col, row) == screen.Attr(col, row) &&
-          CursorShown(before, options, col, row) == CursorShown(screen, options, col, row);
+          before.Attr(col, row) == attr &&
+          GlyphShows(attr, screen.mono, before_options) == GlyphShows(attr, screen.mono, options) &&
+          CursorShown(before, before_options, col, row) == CursorShown(screen, options, col, row);
       if (same) continue;
       RenderCell(screen, col, row, options, picture);
       drawn =

@@ -55,6 +55,11 @@ struct PixelRect {
 PixelRect RenderChanges(const platform::VideoSnapshot& before,
                         const platform::VideoSnapshot& screen, Picture& picture,
                         RenderOptions options = {});
+// The same for a picture drawn with other options (the blink or the cursor in
+// another phase): a cell is drawn again also where only its look changed.
+PixelRect RenderChanges(const platform::VideoSnapshot& before, RenderOptions before_options,
+                        const platform::VideoSnapshot& screen, Picture& picture,
+                        RenderOptions options);
 
 // The smallest rectangle holding both.
 PixelRect Union(const PixelRect& a, const PixelRect& b);

@@ -11,6 +11,7 @@
 #include <cstddef>
 #include <streambuf>
 #include <string>
+#include <utility>
 
 namespace vp::platform {
 
@@ -32,6 +33,12 @@ class HeldFileBuf : public std::streambuf {
   // Creates or truncates path; false when it cannot be opened.
   bool Open(const std::string& path);
 
+  // Bytes that end the file after its last whole record, for a format that
+  // must be closed to be read (a GIF's trailer): each record is written over
+  // them and they follow it again, and a file cut back to its last whole
+  // record gets them back. Nothing is kept before the first record.
+  void KeepTail(std::string tail) { tail_ = std::move(tail); }
+
   // The errno of the write that failed (ENOSPC, EFBIG, ...); 0 while every
   // write has succeeded.
   int error() const { return error_; }
@@ -43,10 +50,13 @@ class HeldFileBuf : public std::streambuf {
 
  private:
   bool Flush();
+  // Writes the tail at `at`, leaving the file offset there; false on failure.
+  bool WriteTailAt(off_t at);
 
   int fd_ = -1;
   int error_ = 0;
   std::string pending_;
+  std::string tail_;
   off_t record_start_ = 0;  // the file's size after the last whole record
   off_t written_ = 0;       // bytes written so far
 };

@@ -7,10 +7,12 @@
 #include <cstdlib>
 #include <exception>
 #include <new>
+#include <optional>
 #include <stdexcept>
 #include <string_view>
 
 #include <vendaris/machines/terminal/internal/machine.h>
+#include <vendaris/machines/terminal/internal/signal_list.h>
 #include <vendaris/machines/terminal/internal/write_all.h>
 
 namespace vp::platform {
@@ -29,6 +31,28 @@ std::string PasteCutLine(const machines::PasteCuts& cuts) {
   return std::to_string(cuts.pastes) + " pastes were cut; the longest, of " + longest +
          ", after its first " + kept;
 }
+
+// Holds back every signal that ends a session while the end runs: once the
+// machine's handlers are gone, a second one (a hang-up sends SIGHUP again to
+// the whole foreground group when the shell in front of it goes) would end
+// the process half way through on_end, with a recording not closed. What
+// came meanwhile takes its course once the end is done.
+class EndingSignalsHeld {
+ public:
+  EndingSignalsHeld() {
+    sigset_t ending;
+    sigemptyset(&ending);
+    for (const terminal::HandledSignal& h : terminal::HandledSignals())
+      if (h.role == terminal::SignalRole::kEnd) sigaddset(&ending, h.signo);
+    pthread_sigmask(SIG_BLOCK, &ending, &before_);
+  }
+  ~EndingSignalsHeld() { pthread_sigmask(SIG_SETMASK, &before_, nullptr); }
+  EndingSignalsHeld(const EndingSignalsHeld&) = delete;
+  EndingSignalsHeld& operator=(const EndingSignalsHeld&) = delete;
+
+ private:
+  sigset_t before_;
+};
 
 }  // namespace
 
@@ -82,6 +106,7 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   const bool shown_on_screen = !session.alternate_screen();
   // Ended while stopped in the background: writing could stop it again.
   const bool background = session.suspended() && !terminal::InForeground();
+  std::optional<EndingSignalsHeld> held(std::in_place);
   Close();
 
   // The unit's own text output, seen again on the normal screen (a terminal
@@ -96,10 +121,10 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
   if (settings.on_end) settings.on_end();
   if (end_signal != 0) {
     signal(end_signal, SIG_DFL);
-    raise(end_signal);
-    return 128 + end_signal;
+    raise(end_signal);  // pending until the mask is put back
   }
-  return code;
+  held.reset();
+  return end_signal != 0 ? 128 + end_signal : code;
 }
 
 // ---- the public face ------------------------------------------------------

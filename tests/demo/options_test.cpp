@@ -32,9 +32,11 @@ TEST(CommandLine, SettingsInBothSpellings) {
   EXPECT_EQ(a.options.play_file, "demo.key");
   EXPECT_FALSE(a.options.playback_delay);
 
-  const CommandLine b = ParseCommandLine(Args{"--record=session.key", "--printer=|lpr"});
+  const CommandLine b =
+      ParseCommandLine(Args{"--record=session.key", "--printer=|lpr", "--gif=session.gif"});
   ASSERT_EQ(b.action, CommandLineAction::kRun) << b.error;
   EXPECT_EQ(b.options.record_file, "session.key");
+  EXPECT_EQ(b.options.gif_file, "session.gif");
   EXPECT_EQ(b.options.printer.target, "|lpr");
 
   const CommandLine c = ParseCommandLine(Args{"--play=demo.key", "--playback-delay", "0"});
