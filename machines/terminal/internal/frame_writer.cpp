@@ -192,17 +192,25 @@ void FrameWriter::Put(std::string_view glyph) {
   }
 }
 
+const std::string& FrameWriter::RepeatTail(int n) const {
+  static const std::string kNone;
+  if (n < 0 || static_cast<size_t>(n) >= rep_.size()) return kNone;
+  std::string& s = rep_[static_cast<size_t>(n)];
+  if (s.empty()) s = Parameterised(s_.rep, 'x', n).substr(1);
+  return s;
+}
+
 int FrameWriter::RepeatCost(std::string_view glyph, int n) const {
   const int plain = static_cast<int>(glyph.size()) * n;
   if (!rep_usable_ || n < 2 || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7e)
     return plain;
-  return std::min(plain, Length(Cached(rep_, s_.rep, n, glyph[0], n)));
+  return std::min(plain, 1 + Length(RepeatTail(n)));
 }
 
 void FrameWriter::Repeat(std::string_view glyph, int n) {
   if (RepeatCost(glyph, n) < static_cast<int>(glyph.size()) * n) {
-    // rep's text for this count starts with the byte repeated.
-    Append(Cached(rep_, s_.rep, n, glyph[0], n));
+    Append(glyph);
+    Append(RepeatTail(n));
     if (col_ >= 0 && col_ + n < cols_) {
       col_ += n;
     } else {

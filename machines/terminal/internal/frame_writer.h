@@ -89,6 +89,8 @@ class FrameWriter {
   const std::string& Cached(std::vector<std::string>& cache, const std::string& cap, int index,
                             int p1, int p2 = 0) const;
   const std::string& Cup(int row, int col) const;
+  // What rep writes after the byte repeated, for a count of n.
+  const std::string& RepeatTail(int n) const;
   // The shortest way from (from_row, from_col) to (row, col); the pieces
   // are appended to *out when it is given.
   int Move(int from_row, int from_col, int row, int col, std::string* out) const;
@@ -102,7 +104,7 @@ class FrameWriter {
   int cursor_shown_ = -1;  // 1 shown, 0 hidden, -1 not known
   size_t sgr_start_ = 0, sgr_end_ = std::string::npos;  // the last plain SGR in out_
   std::string setaf_[16], setab_[16];
-  // rep's text after the repeated byte, when rep has that form.
+  // rep has the form of the byte repeated, then a part without it.
   bool rep_usable_ = false;
   mutable std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, rep_;
 };
