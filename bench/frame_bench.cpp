@@ -21,6 +21,8 @@
 // the ratio misses its goal.
 #include "bench/frame_bench.h"
 
+#include <unistd.h>
+
 #include <algorithm>
 #include <array>
 #include <chrono>
@@ -97,6 +99,24 @@ class NullScreen {
 
   void Select() const { set_term(screen_); }
   int fd() const { return fileno(out_); }
+
+  // The bytes `fn` writes to the screen's output: for its length the output
+  // goes to a file of its own instead of /dev/null.
+  long BytesOf(const std::function<void()>& fn) const {
+    Select();
+    std::fflush(out_);
+    FILE* count = std::tmpfile();
+    if (count == nullptr) throw std::runtime_error("cannot make a file to count bytes in");
+    const int saved = dup(fd());
+    dup2(fileno(count), fd());
+    fn();
+    std::fflush(out_);
+    const long bytes = lseek(fileno(count), 0, SEEK_END);
+    dup2(saved, fd());
+    close(saved);
+    std::fclose(count);
+    return bytes;
+  }
 
  private:
   FILE* out_ = nullptr;
@@ -192,8 +212,8 @@ class RowCalls {
  private:
   const cchar_t& Cell(uint16_t v) {
     if (!made_[v]) {
-      const auto style = platform::terminal::StyleFor(static_cast<uint8_t>(v >> 8), depth_, false,
-                                                      COLOR_PAIRS);
+      const auto style =
+          platform::terminal::StyleFor(static_cast<uint8_t>(v >> 8), depth_, false, COLOR_PAIRS);
       attr_t a = A_NORMAL;
       if (style.flags & platform::terminal::kBold) a |= A_BOLD;
       if (style.flags & platform::terminal::kBlink) a |= A_BLINK;
@@ -332,7 +352,9 @@ void Race(const std::vector<Side*>& sides) {
 // Races until ours meets the goal against the panels program, at most
 // kRaces times, and keeps the race with the best ratio.
 FramePair Races(const std::string& name, double goal, Side& ours, Side& panels, Side& rows) {
-  FramePair best{name, 0, 0, goal};
+  FramePair best;
+  best.name = name;
+  best.goal_ratio = goal;
   for (int race = 0; race < kRaces; ++race) {
     Race({&ours, &panels, &rows});
     const double ratio = ours.best_ns / panels.best_ns;
@@ -344,6 +366,10 @@ FramePair Races(const std::string& name, double goal, Side& ours, Side& panels, 
     }
     if (ratio <= goal) break;
   }
+  // What each writes for the two frames of a step, per frame.
+  best.ours_bytes = static_cast<double>(ours.screen->BytesOf(ours.two_frames)) / 2;
+  best.ncurses_bytes = static_cast<double>(panels.screen->BytesOf(panels.two_frames)) / 2;
+  best.row_calls_bytes = static_cast<double>(rows.screen->BytesOf(rows.two_frames)) / 2;
   return best;
 }
 

@@ -17,6 +17,8 @@ struct FramePair {
   // The other route (ncurses' row calls and doupdate), in the same race.
   double row_calls_ns = 0;
   std::vector<double> race_ratios;  // ours / ncurses of each race run
+  // Bytes written per frame by each of the three.
+  double ours_bytes = 0, ncurses_bytes = 0, row_calls_bytes = 0;
 };
 
 // Measures the full-screen frame and the one-column move. Throws

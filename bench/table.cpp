@@ -202,6 +202,8 @@ void PrintFrames(Tally& tally, const Part<std::vector<FramePair>>& part) {
          tally.AtMost(f.name, f.ours_ns / f.ncurses_ns, f.goal_ratio, "at most %.1f x"));
     Row4("  the same through ncurses' row calls", Time(f.row_calls_ns),
          Number(f.row_calls_ns / f.ncurses_ns, "%.2f x of ncurses"), "races: " + races);
+    Row4("  bytes per frame: ours, ncurses panels", Number(f.ours_bytes, "%.0f"),
+         Number(f.ncurses_bytes, "%.0f"), Number(f.row_calls_bytes, "row calls: %.0f"));
   }
   std::printf(
       "frames: the window package and the terminal machine's presenter against an ncurses panels\n"
@@ -210,7 +212,8 @@ void PrintFrames(Tally& tally, const Part<std::vector<FramePair>>& part) {
       "turns in this run; each the best of its rounds, the race run again (up to 3 times) while\n"
       "the goal is missed. The presenter writes its own difference from terminfo's strings; the\n"
       "row calls are the other way, the changed cells put in stdscr with mvwadd_wchnstr and\n"
-      "written by ncurses' doupdate (for comparison, no goal). Races: ours / ncurses of each.\n");
+      "written by ncurses' doupdate (for comparison, no goal). Races: ours / ncurses of each.\n"
+      "Bytes: what each writes for the same two frames, per frame.\n");
 }
 
 void PrintProgram(Tally& tally, const Part<ProgramFigures>& part) {

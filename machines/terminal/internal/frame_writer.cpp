@@ -9,8 +9,6 @@ namespace vp::platform::terminal {
 
 namespace {
 
-constexpr int kNoWay = 1 << 20;
-
 // ESC [ digits and semicolons m: an SGR that another can be merged into.
 bool PlainSgr(std::string_view s) {
   if (s.size() < 3 || s[0] != '\x1b' || s[1] != '[' || s.back() != 'm') return false;
@@ -25,7 +23,9 @@ std::string_view SgrParameters(std::string_view s) {
   return p.empty() ? std::string_view("0") : p;
 }
 
-int Length(const std::string& s) { return s.empty() ? kNoWay : static_cast<int>(s.size()); }
+int Length(const std::string& s) {
+  return s.empty() ? FrameWriter::kNoWay : static_cast<int>(s.size());
+}
 
 }  // namespace
 
@@ -142,8 +142,8 @@ void FrameWriter::AppendSgr(std::string_view sgr) {
   if (sgr.empty()) return;
   if (PlainSgr(sgr) && sgr_end_ == out_.size()) {
     // ESC [ a m + ESC [ b m = ESC [ a ; b m
-    const std::string merged = "\x1b[" + std::string(SgrParameters(out_.substr(sgr_start_))) +
-                               ";" + std::string(SgrParameters(sgr)) + "m";
+    const std::string merged = "\x1b[" + std::string(SgrParameters(out_.substr(sgr_start_))) + ";" +
+                               std::string(SgrParameters(sgr)) + "m";
     out_.replace(sgr_start_, std::string::npos, merged);
     sgr_end_ = out_.size();
     return;
@@ -231,6 +231,25 @@ int FrameWriter::EraseCost(int n) const { return Length(Cached(ech_, s_.ech, n, 
 void FrameWriter::Erase(int n) { Append(Cached(ech_, s_.ech, n, n)); }
 
 void FrameWriter::EraseLine() { Append(s_.el); }
+
+int FrameWriter::ScrollCost(int top, int bottom, int lines) const {
+  const std::string& step = lines > 0 ? s_.ind : s_.ri;
+  if (s_.csr.empty() || step.empty() || lines == 0) return kNoWay;
+  const int n = lines > 0 ? lines : -lines;
+  return Length(Parameterised(s_.csr, top, bottom)) + MoveCostFrom(-1, -1, bottom, 0) +
+         n * Length(step) + Length(Parameterised(s_.csr, 0, rows_ - 1));
+}
+
+void FrameWriter::Scroll(int top, int bottom, int lines) {
+  // The lines scrolled in take the current background on some terminals.
+  ResetPen();
+  Append(Parameterised(s_.csr, top, bottom));
+  row_ = col_ = -1;  // setting the region moves the cursor on some terminals
+  MoveTo(lines > 0 ? bottom : top, 0);
+  for (int i = 0; i < (lines > 0 ? lines : -lines); ++i) Append(lines > 0 ? s_.ind : s_.ri);
+  Append(Parameterised(s_.csr, 0, rows_ - 1));
+  row_ = col_ = -1;
+}
 
 void FrameWriter::ClearScreen() {
   ResetPen();

@@ -69,6 +69,14 @@ class FrameWriter {
   bool can_erase_line() const { return !s_.el.empty(); }
   void EraseLine();
 
+  // Scrolls the terminal's rows top..bottom by `lines` (up when above 0,
+  // down when below), the rows scrolled in blank in the default colours;
+  // where the cursor is after it is not known. ScrollCost: its bytes, or
+  // kNoWay when the terminal cannot scroll a region.
+  static constexpr int kNoWay = 1 << 20;
+  int ScrollCost(int top, int bottom, int lines) const;
+  void Scroll(int top, int bottom, int lines);
+
   // Clears the whole terminal in the default colours; the cursor goes home.
   void ClearScreen();
   // All attributes off.
@@ -101,7 +109,7 @@ class FrameWriter {
   int row_ = -1, col_ = -1;  // the cursor; -1: not known
   Pen pen_;
   bool pen_known_ = false;
-  int cursor_shown_ = -1;  // 1 shown, 0 hidden, -1 not known
+  int cursor_shown_ = -1;                               // 1 shown, 0 hidden, -1 not known
   size_t sgr_start_ = 0, sgr_end_ = std::string::npos;  // the last plain SGR in out_
   std::string setaf_[16], setab_[16];
   // rep has the form of the byte repeated, then a part without it.

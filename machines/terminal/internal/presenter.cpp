@@ -53,7 +53,7 @@ void Presenter::Begin() {
   doupdate();
   cleared_ = true;
   clear_pending_ = false;
-  shown_valid_ = false;
+  row_state_.fill(RowState::kBlank);
 }
 
 bool Presenter::CheckSize() {
@@ -80,7 +80,8 @@ void Presenter::Invalidate() {
   writer_.Forget();
   writer_.ForgetCursorShape();
   clear_pending_ = !cleared_;
-  shown_valid_ = false;
+  row_state_.fill(cleared_ ? RowState::kBlank : RowState::kUnknown);
+  notice_drawn_ = false;
 }
 
 void Presenter::Flush() {
@@ -125,9 +126,9 @@ void Presenter::DrawNotice() {
 
 void Presenter::Show(const VideoAdapter& video) {
   if (too_small_) {
-    if (!shown_valid_) {
+    if (!notice_drawn_) {
       DrawNotice();
-      shown_valid_ = true;
+      notice_drawn_ = true;
       Flush();
     }
     return;
@@ -139,28 +140,114 @@ void Presenter::Show(const VideoAdapter& video) {
     writer_.ClearScreen();
     clear_pending_ = false;
     cleared_ = true;
+    row_state_.fill(RowState::kBlank);
   }
   const uint8_t* mem = video.Active();
   const Look* looks = video.video_mode == 7 ? mono_looks_.data() : colour_looks_.data();
-  bool any = false;
+  Frame cells;
+  for (size_t i = 0; i < cells.size(); ++i)
+    cells[i] = static_cast<uint16_t>(mem[2 * i] | (mem[2 * i + 1] << 8));
+  ScrollIfWorth(cells, looks);
   for (int row = 0; row < kScreenRows; ++row) {
-    uint16_t cells[kScreenColumns];
-    const uint8_t* src = mem + 2 * row * kScreenColumns;
-    for (int col = 0; col < kScreenColumns; ++col)
-      cells[col] = static_cast<uint16_t>(src[2 * col] | (src[2 * col + 1] << 8));
-    uint16_t* shown = &shown_[static_cast<size_t>(row * kScreenColumns)];
-    if (shown_valid_ && std::memcmp(cells, shown, sizeof cells) == 0) continue;
-    ShowRow(row, cells, looks);
-    std::memcpy(shown, cells, sizeof cells);
-    any = true;
+    const auto at = static_cast<size_t>(row * kScreenColumns);
+    RowState& state = row_state_[static_cast<size_t>(row)];
+    if (state == RowState::kShown &&
+        std::memcmp(&cells[at], &shown_[at], kScreenColumns * sizeof cells[0]) == 0)
+      continue;
+    ShowRow(row, &cells[at], looks);
+    std::copy_n(&cells[at], kScreenColumns, &shown_[at]);
+    state = RowState::kShown;
+    cleared_ = false;
   }
-  shown_valid_ = true;
-  if (any) cleared_ = false;
   if (cursor) {
     writer_.MoveTo(origin_row_ + video.cursor_row(), origin_col_ + video.cursor_col());
     writer_.ShowCursor(true);
   }
   Flush();
+}
+
+void Presenter::ScrollIfWorth(const Frame& cells, const Look* looks) {
+  auto row_of = [](const Frame& f, int row) {
+    return &f[static_cast<size_t>(row * kScreenColumns)];
+  };
+  auto state = [&](int row) { return row_state_[static_cast<size_t>(row)]; };
+  auto default_blank = [&](uint16_t cell) {
+    return looks[cell >> 8].pen == Pen{} &&
+           (looks[cell >> 8].blank || glyphs_.Bytes(static_cast<uint8_t>(cell & 0xFF)) == " ");
+  };
+  // The cells of the new row that the terminal's row does not show (as
+  // known), and the same were the row blank.
+  auto cost = [&](int row, RowState as) {
+    const uint16_t* now = row_of(cells, row);
+    const uint16_t* was = row_of(shown_, row);
+    int n = 0;
+    for (int col = 0; col < kScreenColumns; ++col)
+      n += as == RowState::kUnknown ||
+           (as == RowState::kShown ? now[col] != was[col] : !default_blank(now[col]));
+    return n;
+  };
+  // The new row `row` is what the terminal shows at row `from`.
+  auto moved = [&](int row, int from) {
+    return from >= 0 && from < kScreenRows && state(from) == RowState::kShown &&
+           std::memcmp(row_of(cells, row), row_of(shown_, from),
+                       kScreenColumns * sizeof cells[0]) == 0;
+  };
+  std::array<bool, kScreenRows> changed{};
+  int changes = 0;
+  for (int row = 0; row < kScreenRows; ++row) {
+    changed[static_cast<size_t>(row)] = state(row) != RowState::kShown || !moved(row, row);
+    changes += changed[static_cast<size_t>(row)];
+  }
+  if (changes < 2) return;
+  int best_gain = 0, best_top = 0, best_bottom = 0, best_lines = 0;
+  for (const int lines : {1, -1, 2, -2, 3, -3}) {
+    // Rows r whose new content is the terminal's row r + lines.
+    bool promising = false;
+    for (int row = 0; row < kScreenRows && !promising; ++row)
+      promising = changed[static_cast<size_t>(row)] && moved(row, row + lines);
+    if (!promising) continue;
+    for (int a = 0; a < kScreenRows;) {
+      if (!moved(a, a + lines)) {
+        ++a;
+        continue;
+      }
+      int b = a, gain = 0;
+      for (; b < kScreenRows && moved(b, b + lines); ++b) gain += cost(b, state(b));
+      --b;
+      // The region, and the rows it leaves blank.
+      const int top = lines > 0 ? a : a + lines, bottom = lines > 0 ? b + lines : b;
+      const int blank_from = lines > 0 ? b + 1 : top, blank_to = lines > 0 ? bottom : a - 1;
+      for (int v = blank_from; v <= blank_to; ++v)
+        gain -= cost(v, RowState::kBlank) - cost(v, state(v));
+      gain -= writer_.ScrollCost(origin_row_ + top, origin_row_ + bottom, lines);
+      if (gain > best_gain) {
+        best_gain = gain;
+        best_top = top, best_bottom = bottom, best_lines = lines;
+      }
+      a = b + 1;
+    }
+  }
+  // A cell costs a byte at least: a gain of a few cells is not worth a risk
+  // of being wrong about the estimate.
+  if (best_gain < 16) return;
+  writer_.Scroll(origin_row_ + best_top, origin_row_ + best_bottom, best_lines);
+  auto copy_row = [&](int to, int from) {
+    std::copy_n(row_of(shown_, from), kScreenColumns,
+                &shown_[static_cast<size_t>(to * kScreenColumns)]);
+    row_state_[static_cast<size_t>(to)] = row_state_[static_cast<size_t>(from)];
+  };
+  if (best_lines > 0) {
+    for (int row = best_top; row + best_lines <= best_bottom; ++row)
+      copy_row(row, row + best_lines);
+    for (int row = best_bottom - best_lines + 1; row <= best_bottom; ++row)
+      row_state_[static_cast<size_t>(row)] = RowState::kBlank;
+  } else {
+    for (int row = best_bottom; row + best_lines >= best_top; --row)
+      copy_row(row, row + best_lines);
+    for (int row = best_top; row < best_top - best_lines; ++row)
+      row_state_[static_cast<size_t>(row)] = RowState::kBlank;
+  }
+  cleared_ = false;
 }
 
 // One row's changed cells. A run of equal cells is written out, repeated or
@@ -169,24 +256,26 @@ void Presenter::Show(const VideoAdapter& video) {
 // shorter than moving over them.
 void Presenter::ShowRow(int row, const uint16_t* cells, const Look* looks) {
   const uint16_t* old = &shown_[static_cast<size_t>(row * kScreenColumns)];
+  const RowState state = row_state_[static_cast<size_t>(row)];
   auto glyph = [&](uint16_t cell) {
-    return looks[cell >> 8].blank ? std::string_view(" ") : glyphs_.Bytes(static_cast<uint8_t>(cell & 0xFF));
+    return looks[cell >> 8].blank ? std::string_view(" ")
+                                  : glyphs_.Bytes(static_cast<uint8_t>(cell & 0xFF));
   };
-  // After a clear, a blank in the default colours is there already.
+  // On a blank row, a blank in the default colours is there already.
   auto changed = [&](int col) {
     const uint16_t cell = cells[col];
-    if (shown_valid_) return old[col] != cell;
-    return !cleared_ || !(looks[cell >> 8].pen == Pen{} && glyph(cell) == " ");
+    if (state == RowState::kShown) return old[col] != cell;
+    return state == RowState::kUnknown || !(looks[cell >> 8].pen == Pen{} && glyph(cell) == " ");
   };
   const TerminalStrings& s = writer_.strings();
   const int tr = origin_row_ + row;
   const int oc = origin_col_;
   // The terminal's last cell scrolls it when written on a terminal that
   // wraps at once: it is left alone there.
-  const int limit = s.auto_margins && !s.wrap_glitch && tr == rows_ - 1 &&
-                            oc + kScreenColumns == cols_
-                        ? kScreenColumns - 1
-                        : kScreenColumns;
+  const int limit =
+      s.auto_margins && !s.wrap_glitch && tr == rows_ - 1 && oc + kScreenColumns == cols_
+          ? kScreenColumns - 1
+          : kScreenColumns;
   // The cost of the move from a column of this row to another (a column
   // past the terminal's last: the cursor waits to wrap and is not known).
   auto move_cost = [&](int from, int to) {

@@ -58,8 +58,19 @@ class Presenter {
     Pen pen;
     bool blank = false;
   };
+  // What the presenter knows of a row of the terminal's screen area.
+  enum class RowState : uint8_t {
+    kUnknown,  // anything
+    kBlank,    // blanks in the default colours (cleared, or scrolled in)
+    kShown,    // the row of shown_
+  };
+  using Frame = std::array<uint16_t, kScreenColumns * kScreenRows>;
+
   void BuildLooks();
   void DrawNotice();
+  // Scrolls a block of rows that moved up or down as a whole, where that
+  // saves more than it costs.
+  void ScrollIfWorth(const Frame& cells, const Look* looks);
   void ShowRow(int row, const uint16_t* cells, const Look* looks);
   void Flush();
 
@@ -72,8 +83,9 @@ class Presenter {
   int rows_ = 0, cols_ = 0;
   bool too_small_ = false;
   int origin_row_ = 0, origin_col_ = 0;
-  std::array<uint16_t, kScreenColumns * kScreenRows> shown_{};
-  bool shown_valid_ = false;
+  Frame shown_{};
+  std::array<RowState, kScreenRows> row_state_{};
+  bool notice_drawn_ = false;
   // The terminal is to be cleared before the next frame; it was cleared
   // (in the default colours) and nothing has been written since.
   bool clear_pending_ = false;

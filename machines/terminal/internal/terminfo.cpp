@@ -83,6 +83,9 @@ TerminalStrings TerminalStrings::OfCurrentTerminal() {
   // the colours in another order and are not used.
   t.setaf = TerminfoString("setaf");
   t.setab = TerminfoString("setab");
+  t.csr = TerminfoString("csr");
+  t.ind = TerminfoString("ind");
+  t.ri = TerminfoString("ri");
   t.auto_margins = Flag("am");
   t.wrap_glitch = Flag("xenl");
   t.erase_in_colour = Flag("bce");

@@ -33,10 +33,13 @@ struct TerminalStrings {
   std::string civis, cnorm;
   // With parameters.
   std::string cup, hpa, vpa, cuf, cub, cud, cuu, ech, rep, setaf, setab;
-  bool auto_margins = false;     // am: writing the last column wraps
-  bool wrap_glitch = false;      // xenl: ... only when the next character comes
-  bool erase_in_colour = false;  // bce: erasing paints the current background
-  bool move_in_standout = false; // msgr: moving keeps the attributes
+  // Scrolling a region: its rows (csr), a line up at its bottom (ind) or
+  // down at its top (ri).
+  std::string csr, ind, ri;
+  bool auto_margins = false;      // am: writing the last column wraps
+  bool wrap_glitch = false;       // xenl: ... only when the next character comes
+  bool erase_in_colour = false;   // bce: erasing paints the current background
+  bool move_in_standout = false;  // msgr: moving keeps the attributes
 
   // The strings of the terminal that ncurses has set up (after the sgr0
   // trim of DropCharsetResetFromSgr0, when that was made).

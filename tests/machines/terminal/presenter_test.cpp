@@ -1,6 +1,7 @@
 // The presenter's frames, read back by a model terminal: a run of frames of
-// changing cells (runs of blanks and of one glyph, colours, blinking, the
-// cursor shown and hidden) on the terminfo entries of several terminals,
+// changing cells (runs of blanks and of one glyph, colours, blinking, blocks
+// of rows moving up and down, the cursor shown and hidden) on the terminfo
+// entries of several terminals,
 // centred or filling the terminal. After each frame the model shows what the
 // video memory holds, and the frame came in one write (a socket of packets
 // keeps the writes apart), none when nothing changed.
@@ -49,6 +50,13 @@ class ModelTerminal {
       const auto b = static_cast<uint8_t>(s[i]);
       if (b == 0x1b) {
         i = Escape(s, i);
+      } else if (b == '\n') {
+        if (row_ == bottom_) {
+          ScrollRegion(1);
+        } else {
+          row_ = std::min(rows_ - 1, row_ + 1);
+        }
+        wrap_ = false, ++i;
       } else if (b == '\r') {
         col_ = 0, wrap_ = false, ++i;
       } else if (b == '\b') {
@@ -79,6 +87,18 @@ class ModelTerminal {
       ++col_;
     } else {
       wrap_ = true;
+    }
+  }
+
+  // The region's rows up (1) or down (-1) by one, a blank row coming in.
+  void ScrollRegion(int up) {
+    auto row_at = [&](int r) { return cells_.begin() + r * cols_; };
+    if (up > 0) {
+      std::copy(row_at(top_ + 1), row_at(bottom_ + 1), row_at(top_));
+      Erase(bottom_, 0, cols_);
+    } else {
+      std::copy_backward(row_at(top_), row_at(bottom_), row_at(bottom_ + 1));
+      Erase(top_, 0, cols_);
     }
   }
 
@@ -128,6 +148,15 @@ class ModelTerminal {
     }
     const char kind = s[i + 1];
     if (kind == '(' || kind == ')') return i + 3;  // a character set chosen
+    if (kind == 'M') {
+      if (row_ == top_) {
+        ScrollRegion(-1);
+      } else {
+        row_ = std::max(0, row_ - 1);
+      }
+      wrap_ = false;
+      return i + 2;
+    }
     if (kind != '[') {
       ADD_FAILURE() << "ESC " << kind;
       return i + 2;
@@ -191,6 +220,11 @@ class ModelTerminal {
         EXPECT_TRUE(p.empty() || p[0] == 0) << "EL " << p[0];
         Erase(row_, col_, cols_);
         break;
+      case 'r':  // the scrolling region; the cursor goes home
+        top_ = (p.size() > 0 && p[0] > 0 ? p[0] : 1) - 1;
+        bottom_ = (p.size() > 1 && p[1] > 0 ? p[1] : rows_) - 1;
+        row_ = col_ = 0;
+        break;
       case 'J':
         for (int r = 0; r < rows_; ++r) Erase(r, 0, cols_);
         break;
@@ -213,6 +247,7 @@ class ModelTerminal {
   bool bce_;
   std::vector<Cell> cells_;
   int row_ = 0, col_ = 0;
+  int top_ = 0, bottom_ = rows_ - 1;  // the scrolling region
   bool wrap_ = false;
   bool visible_ = true;
   int fg_ = -1, bg_ = -1;
@@ -307,25 +342,24 @@ class PresenterFrames : public testing::TestWithParam<TerminalCase> {
         const ModelTerminal::Cell want = Expected(row, col);
         const ModelTerminal::Cell& got = t.at(top + row, left + col);
         const uint8_t seen = kReverse | kUnderline;
-        const bool same = want.glyph == " "
-                              ? got.glyph == " " && got.bg == want.bg &&
-                                    (got.flags & seen) == (want.flags & seen)
-                              : got.glyph == want.glyph && got.fg == want.fg &&
-                                    got.bg == want.bg && got.flags == want.flags;
+        const bool same = want.glyph == " " ? got.glyph == " " && got.bg == want.bg &&
+                                                  (got.flags & seen) == (want.flags & seen)
+                                            : got.glyph == want.glyph && got.fg == want.fg &&
+                                                  got.bg == want.bg && got.flags == want.flags;
         if (!same) {
           ++faults;
           ADD_FAILURE() << "frame " << frame << ", row " << row << " col " << col << ": \""
                         << got.glyph << "\" " << got.fg << "/" << got.bg << " flags "
-                        << int{got.flags} << ", wanted \"" << want.glyph << "\" " << want.fg
-                        << "/" << want.bg << " flags " << int{want.flags};
+                        << int{got.flags} << ", wanted \"" << want.glyph << "\" " << want.fg << "/"
+                        << want.bg << " flags " << int{want.flags};
         }
       }
     }
     // Around a centred screen the terminal stays blank.
     for (int row = 0; row < c.rows; ++row) {
       for (int col = 0; col < c.cols; ++col) {
-        const bool inside = row >= top && row < top + kScreenRows && col >= left &&
-                            col < left + kScreenColumns;
+        const bool inside =
+            row >= top && row < top + kScreenRows && col >= left && col < left + kScreenColumns;
         if (!inside) {
           ASSERT_EQ(t.at(row, col).glyph, " ") << "frame " << frame << " at " << row;
         }
@@ -366,7 +400,20 @@ TEST_P(PresenterFrames, EachFrameInOneWriteShowsTheVideoMemory) {
     // A few rectangles of one code and one attribute: runs of blanks, of a
     // letter and of a frame's line; colours bright and dark, blinking, ink
     // on its own paper, the monochrome adapter's invisible and reverse.
-    const int rects = frame % 10 == 9 ? 0 : number(1, 4);
+    // Now and then a block of rows moves up or down as a whole, as a window
+    // moving or a text scrolling does.
+    if (frame % 4 == 3) {
+      const int lines = pick({1, -1, 2, -3});
+      const int top = number(0, 12), bottom = number(top + 4, kScreenRows - 1);
+      std::string block(reinterpret_cast<const char*>(mem), kScreenBytes);
+      for (int row = top; row <= bottom; ++row) {
+        const int from = row + lines;
+        if (from < top || from > bottom) continue;
+        std::copy_n(block.data() + 2 * from * kScreenColumns, 2 * kScreenColumns,
+                    mem + 2 * row * kScreenColumns);
+      }
+    }
+    const int rects = frame % 10 == 9 ? 0 : number(frame % 4 == 3 ? 0 : 1, 4);
     for (int r = 0; r < rects; ++r) {
       const int top = number(0, kScreenRows - 1), left = number(0, kScreenColumns - 1);
       const int bottom = number(top, std::min(kScreenRows - 1, top + pick({0, 1, 5, 24})));
@@ -402,21 +449,21 @@ TEST_P(PresenterFrames, EachFrameInOneWriteShowsTheVideoMemory) {
   EXPECT_TRUE(Writes().empty());
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Terminals, PresenterFrames,
-    testing::Values(TerminalCase{"xterm-256color", 25, 80, false},
-                    TerminalCase{"xterm-256color", 27, 83, false},
-                    TerminalCase{"xterm-256color", 25, 80, true},
-                    TerminalCase{"tmux-256color", 25, 80, false},
-                    TerminalCase{"screen", 26, 81, false}, TerminalCase{"linux", 25, 80, false},
-                    TerminalCase{"vt100", 25, 80, false}),
-    [](const testing::TestParamInfo<TerminalCase>& p) {
-      std::string name = p.param.term;
-      for (char& ch : name)
-        if (ch == '-') ch = '_';
-      return name + "_" + std::to_string(p.param.cols) + "x" + std::to_string(p.param.rows) +
-             (p.param.mono ? "_mono" : "");
-    });
+INSTANTIATE_TEST_SUITE_P(Terminals, PresenterFrames,
+                         testing::Values(TerminalCase{"xterm-256color", 25, 80, false},
+                                         TerminalCase{"xterm-256color", 27, 83, false},
+                                         TerminalCase{"xterm-256color", 25, 80, true},
+                                         TerminalCase{"tmux-256color", 25, 80, false},
+                                         TerminalCase{"screen", 26, 81, false},
+                                         TerminalCase{"linux", 25, 80, false},
+                                         TerminalCase{"vt100", 25, 80, false}),
+                         [](const testing::TestParamInfo<TerminalCase>& p) {
+                           std::string name = p.param.term;
+                           for (char& ch : name)
+                             if (ch == '-') ch = '_';
+                           return name + "_" + std::to_string(p.param.cols) + "x" +
+                                  std::to_string(p.param.rows) + (p.param.mono ? "_mono" : "");
+                         });
 
 }  // namespace
 }  // namespace vp::platform::terminal
