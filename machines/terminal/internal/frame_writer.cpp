@@ -23,6 +23,12 @@ std::string_view SgrParameters(std::string_view s) {
   return p.empty() ? std::string_view("0") : p;
 }
 
+// Two SGRs one after the other, as one when both are plain.
+std::string Merged(const std::string& a, const std::string& b) {
+  if (!PlainSgr(a) || !PlainSgr(b)) return a + b;
+  return "\x1b[" + std::string(SgrParameters(a)) + ";" + std::string(SgrParameters(b)) + "m";
+}
+
 int Length(const std::string& s) {
   return s.empty() ? FrameWriter::kNoWay : static_cast<int>(s.size());
 }
@@ -33,6 +39,16 @@ FrameWriter::FrameWriter(TerminalStrings strings) : s_(std::move(strings)) {
   for (int c = 0; c < 16; ++c) {
     setaf_[c] = Parameterised(s_.setaf, c);
     setab_[c] = Parameterised(s_.setab, c);
+  }
+  for (int flags = 0; flags < 16; ++flags) {
+    std::string on = s_.sgr0;
+    if (flags & kBold) on = Merged(on, s_.bold);
+    if (flags & kBlink) on = Merged(on, s_.blink);
+    if (flags & kUnderline) on = Merged(on, s_.smul);
+    if (flags & kReverse) on = Merged(on, s_.rev);
+    const std::string all = AttributesString(s_.sgr, flags & kBold, flags & kBlink,
+                                             flags & kUnderline, flags & kReverse);
+    reset_to_[flags] = !all.empty() && all.size() < on.size() ? all : on;
   }
   // rep repeats one byte given as a character parameter: usable when its
   // text is that byte followed by a part that does not hold it again.
@@ -157,7 +173,7 @@ void FrameWriter::AppendSgr(std::string_view sgr) {
 }
 
 void FrameWriter::ResetPen() {
-  AppendSgr(s_.sgr0);
+  AppendSgr(reset_to_[0]);
   pen_ = Pen{};
   pen_known_ = true;
 }
@@ -165,7 +181,10 @@ void FrameWriter::ResetPen() {
 void FrameWriter::SetPen(const Pen& pen) {
   if (pen_known_ && pen_ == pen) return;
   // Attributes go off only all together.
-  if (!pen_known_ || (pen_.flags & ~pen.flags) != 0) ResetPen();
+  if (!pen_known_ || (pen_.flags & ~pen.flags) != 0) {
+    AppendSgr(reset_to_[pen.flags & 15]);
+    pen_ = Pen{pen.flags, -1, -1};
+  }
   const uint8_t added = pen.flags & ~pen_.flags;
   if (added & kBold) AppendSgr(s_.bold);
   if (added & kBlink) AppendSgr(s_.blink);

@@ -112,6 +112,9 @@ class FrameWriter {
   int cursor_shown_ = -1;                               // 1 shown, 0 hidden, -1 not known
   size_t sgr_start_ = 0, sgr_end_ = std::string::npos;  // the last plain SGR in out_
   std::string setaf_[16], setab_[16];
+  // All attributes off and then those of a StyleFlag set on: the shorter of
+  // sgr0 followed by each one's string and the terminal's sgr.
+  std::string reset_to_[16];
   // rep has the form of the byte repeated, then a part without it.
   bool rep_usable_ = false;
   mutable std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, rep_;

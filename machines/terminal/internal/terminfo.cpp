@@ -41,6 +41,16 @@ std::string Parameterised(const std::string& cap, int p1, int p2) {
   return s != nullptr ? WithoutPadding(s) : std::string();
 }
 
+std::string AttributesString(const std::string& sgr, bool bold, bool blink, bool underline,
+                             bool reverse) {
+  if (sgr.empty()) return {};
+  // standout, underline, reverse, blink, dim, bold, invisible, protected,
+  // the alternate character set
+  const char* s = tiparm(sgr.c_str(), 0, underline ? 1 : 0, reverse ? 1 : 0, blink ? 1 : 0, 0,
+                         bold ? 1 : 0, 0, 0, 0);
+  return s != nullptr ? WithoutPadding(s) : std::string();
+}
+
 std::string DropCharsetResetFromSgr0() {
   static constexpr char kAscii[] = "\x1b(B";
   constexpr size_t n = sizeof kAscii - 1;
@@ -68,6 +78,7 @@ TerminalStrings TerminalStrings::OfCurrentTerminal() {
   t.smul = TerminfoString("smul");
   t.rev = TerminfoString("rev");
   t.op = TerminfoString("op");
+  t.sgr = TerminfoString("sgr");
   t.civis = TerminfoString("civis");
   t.cnorm = TerminfoString("cnorm");
   t.cup = TerminfoString("cup");

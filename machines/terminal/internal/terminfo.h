@@ -15,6 +15,11 @@ std::string TerminfoString(const char* name);
 // parameters filled in; empty when `cap` is.
 std::string Parameterised(const std::string& cap, int p1, int p2 = 0);
 
+// The terminal's sgr (all text attributes at once) for these attributes and
+// no others; empty when `sgr` is.
+std::string AttributesString(const std::string& sgr, bool bold, bool blink, bool underline,
+                             bool reverse);
+
 // Many terminals' sgr0 (all attributes off) also selects the ASCII character
 // set (ESC ( B), and ncurses sends sgr0 at the end of every update. A program
 // that never selects another character set needs that part once, not in
@@ -30,6 +35,7 @@ struct TerminalStrings {
   // Without parameters.
   std::string clear, cr, cuf1, cub1, home, el;
   std::string sgr0, bold, blink, smul, rev, op;
+  std::string sgr;  // with parameters: every attribute at once
   std::string civis, cnorm;
   // With parameters.
   std::string cup, hpa, vpa, cuf, cub, cud, cuu, ech, rep, setaf, setab;
