@@ -216,14 +216,17 @@ void CursesSession::Resumed() {
 }
 
 // ncurses asks only for button events; motion needs any-event tracking.
+// Both in one write.
 void CursesSession::ReportingOn() {
-  if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, machines::kPasteOn);
+  std::string on(mouse_ok_ ? kAnyMotionOn : "");
+  on += machines::kPasteOn;
+  WriteAll(STDOUT_FILENO, on);
 }
 
 void CursesSession::ReportingOff() {
-  if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, machines::kPasteOff);
+  std::string off(mouse_ok_ ? kAnyMotionOff : "");
+  off += machines::kPasteOff;
+  WriteAll(STDOUT_FILENO, off);
 }
 
 }  // namespace vp::platform::terminal
