@@ -1,7 +1,7 @@
 // Frames presented to a terminal, ours against ncurses panels in the same
 // run: the window package with the terminal machine's presenter on one side,
 // a panels program showing the same cells on the other, both writing to
-// /dev/null.
+// /dev/null; beside them the same frames through ncurses' row calls.
 #pragma once
 
 #include <string>
@@ -13,7 +13,12 @@ struct FramePair {
   std::string name;
   double ours_ns = 0;     // per frame, the best of the rounds
   double ncurses_ns = 0;  // the same for the panels program
-  double goal_ratio = 0;  // ours / ncurses: the goal, told for information
+  double goal_ratio = 0;  // ours / ncurses: the most it should be
+  // The other route (ncurses' row calls and doupdate), in the same race.
+  double row_calls_ns = 0;
+  std::vector<double> race_ratios;  // ours / ncurses of each race run
+  // Bytes written per frame by each of the three.
+  double ours_bytes = 0, ncurses_bytes = 0, row_calls_bytes = 0;
 };
 
 // Measures the full-screen frame and the one-column move. Throws

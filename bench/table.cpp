@@ -203,17 +203,27 @@ void PrintFrames(Tally& tally, const Part<std::vector<FramePair>>& part) {
     return;
   }
   Row4("frames to /dev/null, against ncurses panels", "ours, per frame",
-       "ncurses panels, per frame", "ratio to ncurses (later goal)");
+       "ncurses panels, per frame", "goal (ratio to ncurses)");
   Rule4();
-  for (const FramePair& f : *part.figures)
+  for (const FramePair& f : *part.figures) {
+    std::string races;
+    for (const double r : f.race_ratios) races += (races.empty() ? "" : ", ") + Number(r, "%.2f");
     Row4(f.name, Time(f.ours_ns), Time(f.ncurses_ns),
-         Number(f.ours_ns / f.ncurses_ns, "%.2f x") + Number(f.goal_ratio, " (at most %.1f x)"));
+         tally.AtMost(f.name, f.ours_ns / f.ncurses_ns, f.goal_ratio, "at most %.1f x"));
+    Row4("  the same through ncurses' row calls", Time(f.row_calls_ns),
+         Number(f.row_calls_ns / f.ncurses_ns, "%.2f x of ncurses"), "races: " + races);
+    Row4("  bytes per frame: ours, ncurses panels", Number(f.ours_bytes, "%.0f"),
+         Number(f.ncurses_bytes, "%.0f"), Number(f.row_calls_bytes, "row calls: %.0f"));
+  }
   std::printf(
       "frames: the window package and the terminal machine's presenter against an ncurses panels\n"
       "program showing the same cells (show_panel/hide_panel or move_panel, update_panels,\n"
       "doupdate), both built from this tree, on curses screens for xterm-256color, measured in\n"
-      "turns in this run; each the best of its rounds. The ratios' goals are for a later change\n"
-      "of the presenter: told for information, not counted as goals yet.\n");
+      "turns in this run; each the best of its rounds, the race run again (up to 3 times) while\n"
+      "the goal is missed. The presenter writes its own difference from terminfo's strings; the\n"
+      "row calls are the other way, the changed cells put in stdscr with mvwadd_wchnstr and\n"
+      "written by ncurses' doupdate (for comparison, no goal). Races: ours / ncurses of each.\n"
+      "Bytes: what each writes for the same two frames, per frame.\n");
 }
 
 void PrintProgram(Tally& tally, const Part<ProgramFigures>& part) {

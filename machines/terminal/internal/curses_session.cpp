@@ -111,11 +111,14 @@ std::string CursesSession::Open(bool honour_no_color) {
   raw();  // ^C arrives as 3 (it interrupts a playback), ^S/^Q as 19/17
   noecho();
   nonl();  // Enter arrives as 13
-  keypad(stdscr, TRUE);
-  meta(stdscr, FALSE);
-  nodelay(stdscr, TRUE);
-  intrflush(stdscr, FALSE);
   leaveok(stdscr, TRUE);
+  // Keys are read from a pad: reading from a window would let ncurses
+  // refresh it, and draw over the presenter's frames.
+  input_ = newpad(1, 1);
+  keypad(input_, TRUE);
+  meta(input_, FALSE);
+  nodelay(input_, TRUE);
+  intrflush(input_, FALSE);
   // NO_COLOR: the PC's colours are shown as on a terminal without any.
   colours_ = has_colors() && !(honour_no_color && NoColourRequested(std::getenv("NO_COLOR")));
   if (colours_) {
@@ -145,11 +148,12 @@ void CursesSession::Close(int last_row) {
   open_ = false;
   if (!suspended_) {
     ReportingOff();
-    curs_set(1);
     endwin();
     if (!alternate_screen_)
       WriteAll(STDOUT_FILENO, "\x1b[" + std::to_string(last_row + 1) + ";1H\r\n");
   }
+  delwin(input_);
+  input_ = nullptr;
   delscreen(screen_);
   screen_ = nullptr;
   if (!suspended_) signals_.RestoreModes(TCSADRAIN);
@@ -199,6 +203,9 @@ void CursesSession::Suspend() {
   suspended_ = false;
   signals_.SetOwned(true);
   reset_prog_mode();
+  // ncurses takes the terminal again in an update (the alternate screen,
+  // the mouse); the presenter repaints over it.
+  doupdate();
 }
 
 void CursesSession::Resumed() {
@@ -209,14 +216,17 @@ void CursesSession::Resumed() {
 }
 
 // ncurses asks only for button events; motion needs any-event tracking.
+// Both in one write.
 void CursesSession::ReportingOn() {
-  if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOn);
-  WriteAll(STDOUT_FILENO, machines::kPasteOn);
+  std::string on(mouse_ok_ ? kAnyMotionOn : "");
+  on += machines::kPasteOn;
+  WriteAll(STDOUT_FILENO, on);
 }
 
 void CursesSession::ReportingOff() {
-  if (mouse_ok_) WriteAll(STDOUT_FILENO, kAnyMotionOff);
-  WriteAll(STDOUT_FILENO, machines::kPasteOff);
+  std::string off(mouse_ok_ ? kAnyMotionOff : "");
+  off += machines::kPasteOff;
+  WriteAll(STDOUT_FILENO, off);
 }
 
 }  // namespace vp::platform::terminal

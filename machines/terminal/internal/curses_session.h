@@ -11,7 +11,8 @@
 #include <vendaris/machines/terminal/internal/key_decoder.h>
 #include <vendaris/machines/terminal/internal/session_signals.h>
 
-struct screen;  // ncurses' SCREEN
+struct screen;   // ncurses' SCREEN
+struct _win_st;  // ncurses' WINDOW
 
 namespace vp::platform::terminal {
 
@@ -34,7 +35,8 @@ class CursesSession {
   // why not (terminfo does not know TERM), and then nothing has changed.
   // Mouse motion and paste reports are not on yet (ReportingOn).
   std::string Open(bool honour_no_color);
-  // Gives the terminal back, with its modes as they were. Without an
+  // Gives the terminal back, with its modes as they were (what the
+  // presenter wrote handed back first: Presenter::HandBack). Without an
   // alternate screen the last frame stays, and the cursor goes to the line
   // below `last_row` (a row of the terminal). Ended while suspended, the
   // terminal is the shell's and stays as the suspend left it.
@@ -53,6 +55,10 @@ class CursesSession {
   void ReportingOn();
   void ReportingOff();
 
+  // The window the keys are read from: a pad, which ncurses never draws
+  // (the presenter writes the frames itself).
+  _win_st* input_window() const { return input_; }
+
   bool open() const { return open_; }
   // Stopped by Ctrl-Z: the terminal is the shell's.
   bool suspended() const { return suspended_; }
@@ -70,6 +76,7 @@ class CursesSession {
 
   SessionSignals& signals_;
   ::screen* screen_ = nullptr;
+  _win_st* input_ = nullptr;
   bool open_ = false;
   bool suspended_ = false;
   bool alternate_screen_ = false;

@@ -28,6 +28,8 @@ class GlyphSet {
 
   // The character shown for a code (00h shows as a blank).
   char32_t Glyph(uint8_t ch) const { return glyphs_[ch]; }
+  // The same in the set's bytes.
+  std::string_view Bytes(uint8_t ch) const { return bytes_[ch]; }
   // CP866 text in the set's bytes; a line feed stays one.
   std::string Text(std::string_view cp866) const;
   // Whether the set has every Russian letter of the PC's (А to я, Ё and ё):

@@ -48,7 +48,7 @@ void InputReader::Drain(bool polling, int64_t since_last_look_us, bool waited) {
   bool any = false;
   for (;;) {
     wint_t wch = 0;
-    const int r = wget_wch(stdscr, &wch);
+    const int r = wget_wch(session_.input_window(), &wch);
     if (r == ERR) break;
     any = true;
     const int64_t now = NowUs();

@@ -60,6 +60,7 @@ void TerminalMachine::Impl::Close() {
     } else {
       PresentIfDirty();  // the program's last writes are still sent first
     }
+    presenter.HandBack();
   }
   video.SetObserver(nullptr);
   // The line below the emulated cursor; when the program has hidden it off
@@ -78,6 +79,7 @@ void TerminalMachine::Impl::ServiceSignals() {
 }
 
 void TerminalMachine::Impl::Suspend() {
+  presenter.HandBack();
   session.Suspend();
   Repaint();
   CheckSize();  // it may have changed while we were stopped
