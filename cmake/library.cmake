@@ -43,6 +43,12 @@ function(vp_library target kind output export_name)
       LINK_DEPENDS ${VP_LIBRARY_MAP})
     target_link_options(${target} PRIVATE
       -Wl,--version-script=${VP_LIBRARY_MAP} -Wl,--no-undefined)
+    # VP_DEMO_LTO optimises vpdemo at link time; the shared libraries take the
+    # parts' ordinary object code (their objects are fat then).
+    if(VP_LTO_LIBRARIES)
+      set_target_properties(${target} PROPERTIES INTERPROCEDURAL_OPTIMIZATION OFF)
+      target_link_options(${target} PRIVATE -fno-lto)
+    endif()
   endif()
   add_library(Vendaris::${export_name} ALIAS ${target})
   install(TARGETS ${target} EXPORT VendarisTargets
