@@ -20,13 +20,24 @@ get_property(VP_HAVE_SHARED_LIBS GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS)
 
 # vp_library(TARGET KIND OUTPUT_NAME EXPORT_NAME PARTS part... [PUBLIC lib...]
 # [PRIVATE lib...]): one library of KIND (SHARED or STATIC) from the objects of
-# the PARTS, installed, and known as Vendaris::EXPORT_NAME in the build too.
+# the PARTS, linking what they link, installed, and known as
+# Vendaris::EXPORT_NAME in the build too.
 function(vp_library target kind output export_name)
   cmake_parse_arguments(PARSE_ARGV 4 _l "" "" "PARTS;PUBLIC;PRIVATE")
   set(_objects "")
+  set(_private ${_l_PRIVATE})
   foreach(_p ${_l_PARTS})
     list(APPEND _objects $<TARGET_OBJECTS:${_p}>)
+    # What a part links besides the other parts (ncursesw for the terminal
+    # machine, ...), the library links.
+    get_target_property(_libs ${_p} LINK_LIBRARIES)
+    foreach(_lib IN LISTS _libs)
+      if(NOT _lib IN_LIST VP_LIBRARY_PARTS AND NOT _lib MATCHES "vp_warnings")
+        list(APPEND _private ${_lib})
+      endif()
+    endforeach()
   endforeach()
+  list(REMOVE_DUPLICATES _private)
   add_library(${target} ${kind} ${_objects})
   set_target_properties(${target} PROPERTIES
     OUTPUT_NAME ${output} EXPORT_NAME ${export_name} LINKER_LANGUAGE CXX
@@ -36,7 +47,7 @@ function(vp_library target kind output export_name)
     $<BUILD_INTERFACE:${VP_BUILD_INCLUDEDIR}>
     $<INSTALL_INTERFACE:${CMAKE_INSTALL_INCLUDEDIR}>)
   target_compile_features(${target} INTERFACE cxx_std_20)
-  target_link_libraries(${target} PUBLIC ${_l_PUBLIC} PRIVATE ${_l_PRIVATE})
+  target_link_libraries(${target} PUBLIC ${_l_PUBLIC} PRIVATE ${_private})
   if(kind STREQUAL "SHARED")
     set_target_properties(${target} PROPERTIES
       VERSION ${PROJECT_VERSION} SOVERSION ${PROJECT_VERSION_MAJOR}
@@ -56,6 +67,10 @@ function(vp_library target kind output export_name)
     LIBRARY DESTINATION ${CMAKE_INSTALL_LIBDIR} COMPONENT runtime NAMELINK_COMPONENT dev)
 endfunction()
 
+# Every part of either library.
+set(VP_LIBRARY_PARTS vp_platform vp_windows vp_drawing vp_input vp_devices vp_terminal
+  vp_machine_common)
+
 set(_parts vp_platform vp_windows vp_drawing vp_input vp_devices)
 vp_library(vendaris_static STATIC vendaris VendarisStatic PARTS ${_parts})
 if(VP_HAVE_SHARED_LIBS)
@@ -67,10 +82,10 @@ endif()
 if(TARGET vp_terminal)
   set(_parts vp_terminal vp_machine_common)
   vp_library(vendaris_terminal_static STATIC vendaris-terminal TerminalStatic PARTS ${_parts}
-    PUBLIC vendaris_static PRIVATE Vendaris::ncursesw)
+    PUBLIC vendaris_static)
   if(VP_HAVE_SHARED_LIBS)
     vp_library(vendaris_terminal SHARED vendaris-terminal Terminal PARTS ${_parts}
-      PUBLIC vendaris PRIVATE Vendaris::ncursesw)
+      PUBLIC vendaris)
   else()
     add_library(Vendaris::Terminal ALIAS vendaris_terminal_static)
   endif()
