@@ -290,13 +290,19 @@ docs:
 # The Debian packages, built as Debian builds its own (dpkg-buildpackage and
 # debhelper, from debian/) in a copy of the source tree under build-package/,
 # where the packages land: dpkg-buildpackage puts them beside the tree it
-# builds.
+# builds. The maintainer they name is the project's address in debian/control
+# and debian/changelog; PACKAGE_MAINTAINER="Name <address>" names another.
+PACKAGE_MAINTAINER ?=
 package:
 	$(call need,$(BUILD_PACKAGES) $(PACKAGE_PACKAGES))
 	rm -rf $(dir_package)
 	mkdir -p $(dir_package)/vendaris
 	tar -c --exclude-vcs --exclude='./build' --exclude='./build-*' --exclude='./obj-*' \
 	  --exclude='./debian/.debhelper' --exclude='./debian/tmp' -f - . | tar -x -C $(dir_package)/vendaris
+	@if [ -n '$(PACKAGE_MAINTAINER)' ]; then \
+	  sed -i 's|^Maintainer: .*|Maintainer: $(PACKAGE_MAINTAINER)|' $(dir_package)/vendaris/debian/control; \
+	  sed -i 's|^ -- .*>  | -- $(PACKAGE_MAINTAINER)  |' $(dir_package)/vendaris/debian/changelog; \
+	fi
 	cd $(dir_package)/vendaris && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc
 	@ls $(dir_package)/*.deb
 
