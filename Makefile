@@ -311,7 +311,7 @@ package:
 # contents, unpacked (tests/package/check.sh).
 package-test: package
 	$(call need,$(PACKAGE_TEST_PACKAGES))
-	lintian --fail-on error,warning --info $(dir_package)/*.changes
+	lintian --fail-on error,warning --display-info $(dir_package)/*.changes
 	tests/package/check.sh
 
 clean:
