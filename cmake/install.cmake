@@ -2,6 +2,10 @@
 # (installed by vp_add_package and the terminal machine) and a CMake package
 # configuration, so that a client writes find_package(Vendaris) and links
 # Vendaris::Vendaris, and Vendaris::Terminal for the terminal machine.
+# The fuzz build makes no library to install (cmake/library.cmake).
+if(VP_BUILD_FUZZ)
+  return()
+endif()
 include(CMakePackageConfigHelpers)
 
 set(VP_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vendaris)

@@ -15,6 +15,12 @@
 # headers make their declarations visible, and the version script
 # (vendaris.map) keeps the standard library's template code inside.
 # Emscripten has no shared libraries: there only the static ones are made.
+# The fuzz build instruments the parts for libFuzzer (fuzz/CMakeLists.txt):
+# no library is made of them there.
+if(VP_BUILD_FUZZ)
+  return()
+endif()
+
 set(VP_LIBRARY_MAP ${CMAKE_CURRENT_LIST_DIR}/vendaris.map)
 get_property(VP_HAVE_SHARED_LIBS GLOBAL PROPERTY TARGET_SUPPORTS_SHARED_LIBS)
 
