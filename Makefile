@@ -10,8 +10,10 @@
 #                    when a goal is missed
 #   make fuzz        build the libFuzzer targets with clang (build-fuzz/), run each FUZZ_SECONDS
 #   make soak        each fuzz target FUZZ_SECONDS, then the monkey with SOAK_EVENTS random events
-#   make package     Debian packages of a shared release build (build-package/*.deb)
-#   make package-test  unpack those packages and check them (not part of make test)
+#   make package     the Debian packages, built by debhelper from debian/ (build-package/*.deb)
+#   make package-test  check them with lintian, unpack them and check what they hold
+#                    (not part of make test)
+#   make docs        the API reference from the headers' comments (Doxygen) into build-docs/html/
 #   make pictures    draw the README's pictures anew into docs/pictures/
 #   make web         build the web page with Emscripten into build-web/site/
 #   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
@@ -46,15 +48,17 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 # tests of 8-bit locales the locale sources (locales, for localedef) and luit
 # (x11-utils), which turns a tmux pane into a KOI8-R terminal. Then valgrind,
 # Google Benchmark, clang with its run-time libraries for the fuzzers,
-# dpkg-dev for the Debian packages and man-db (with pkg-config) for their
-# check, each only for its own target.
+# Doxygen for the API reference, dpkg-dev and debhelper (and Doxygen) for the
+# Debian packages and lintian and man-db (with pkg-config) for their check,
+# each only for its own target.
 BUILD_PACKAGES := g++ cmake make libncurses-dev libpng-dev libgif-dev
 TEST_PACKAGES := libgtest-dev tmux pkgconf locales x11-utils
 VALGRIND_PACKAGES := valgrind
 BENCH_PACKAGES := libbenchmark-dev
 FUZZ_PACKAGES := clang libclang-rt-14-dev
-PACKAGE_PACKAGES := dpkg-dev
-PACKAGE_TEST_PACKAGES := man-db pkgconf
+DOCS_PACKAGES := doxygen
+PACKAGE_PACKAGES := dpkg-dev debhelper doxygen
+PACKAGE_TEST_PACKAGES := lintian man-db pkgconf
 # The web page: Emscripten (with the node modules its em++ loads), and for its
 # tests Chromium, Python's websockets (the DevTools protocol) and the font the
 # HTML export of a screen is drawn in.
@@ -64,7 +68,7 @@ WEB_PORT ?= 8080
 APT_LOCK_TIMEOUT ?= 600
 
 .PHONY: all deps deps-web build-tests run test asan valgrind bench fuzz soak web serve-web test-web \
-        pictures package package-test clean help
+        pictures docs package package-test clean help
 
 # need PACKAGES: one dpkg-query call, so that a machine that has everything
 # pays nothing more. As root the missing packages are installed, waiting for
@@ -120,6 +124,7 @@ dir_release := build-release
 dir_fuzz := build-fuzz
 dir_web := build-web
 dir_package := build-package
+dir_docs := build-docs
 
 # configure PRESET [SETTING...]: runs CMake's configure step, with the
 # SETTINGs (cache lines such as VP_BUILD_TESTS:BOOL=ON), when the preset's
@@ -272,21 +277,46 @@ pictures: all
 	@[ -x build/vpshots ] || { echo "make pictures: build/vpshots was not built (it needs libpng and giflib)" >&2; exit 1; }
 	build/vpshots docs/pictures demo/docs
 
-# The program, the run-time libraries and the development files as Debian
-# packages, from a shared release build installed under /usr.
+# The API reference: Doxygen reads the installed headers' comments
+# (docs/Doxyfile, docs/doxygen-filter.sed); what it warns of is shown.
+docs:
+	$(call need,$(DOCS_PACKAGES))
+	rm -rf $(dir_docs)
+	mkdir -p $(dir_docs)
+	doxygen docs/Doxyfile
+	@if [ -s $(dir_docs)/warnings.txt ]; then cat $(dir_docs)/warnings.txt; fi
+	@echo "the API reference is $(dir_docs)/html/index.html"
+
+# The Debian packages, built as Debian builds its own (dpkg-buildpackage and
+# debhelper, from debian/) in a copy of the source tree under build-package/,
+# where the packages land: dpkg-buildpackage puts them beside the tree it
+# builds. The maintainer they name is the project's address in debian/control
+# and debian/changelog; PACKAGE_MAINTAINER="Name <address>" names another.
+PACKAGE_MAINTAINER ?=
 package:
 	$(call need,$(BUILD_PACKAGES) $(PACKAGE_PACKAGES))
-	$(call configure,package)
-	cmake --build --preset package -j $(JOBS)
-	rm -f $(dir_package)/*.deb
-	cd $(dir_package) && cpack -G DEB
+	rm -rf $(dir_package)
+	mkdir -p $(dir_package)/vendaris
+	tar -c --exclude-vcs --exclude='./build' --exclude='./build-*' --exclude='./obj-*' \
+	  --exclude='./debian/.debhelper' --exclude='./debian/tmp' -f - . | tar -x -C $(dir_package)/vendaris
+	@if [ -n '$(PACKAGE_MAINTAINER)' ]; then \
+	  sed -i 's|^Maintainer: .*|Maintainer: $(PACKAGE_MAINTAINER)|' $(dir_package)/vendaris/debian/control; \
+	  sed -i 's|^ -- .*>  | -- $(PACKAGE_MAINTAINER)  |' $(dir_package)/vendaris/debian/changelog; \
+	fi
+	cd $(dir_package)/vendaris && DEB_BUILD_OPTIONS="parallel=$(JOBS)" dpkg-buildpackage -b -us -uc
+	@ls $(dir_package)/*.deb
 
+# lintian on every package (any error or warning fails; the overrides are in
+# debian/*.lintian-overrides, each with its reason), then the packages'
+# contents, unpacked (tests/package/check.sh).
 package-test: package
 	$(call need,$(PACKAGE_TEST_PACKAGES))
+	lintian --fail-on error,warning --display-info $(dir_package)/*.changes
 	tests/package/check.sh
 
 clean:
-	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package) $(dir_web)
+	rm -rf $(dir_debug) $(dir_asan) $(dir_bench) $(dir_release) $(dir_fuzz) $(dir_package) $(dir_web) \
+	  $(dir_docs)
 
 help:
-	@sed -n '3,22s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))
+	@sed -n '3,24s/^# \{0,1\}//p' $(firstword $(MAKEFILE_LIST))

@@ -1,6 +1,11 @@
-# The installed package: the libraries and headers (installed by vp_add_package
-# and the terminal backend) and a CMake package configuration, so that a client
-# writes find_package(Vendaris) and links Vendaris::vp_windows and the others.
+# The installed package: the libraries (cmake/library.cmake), the headers
+# (installed by vp_add_package and the terminal machine) and a CMake package
+# configuration, so that a client writes find_package(Vendaris) and links
+# Vendaris::Vendaris, and Vendaris::Terminal for the terminal machine.
+# The fuzz build makes no library to install (cmake/library.cmake).
+if(VP_BUILD_FUZZ)
+  return()
+endif()
 include(CMakePackageConfigHelpers)
 
 set(VP_INSTALL_CMAKEDIR ${CMAKE_INSTALL_LIBDIR}/cmake/Vendaris)
@@ -38,12 +43,6 @@ install(FILES
 # where the file lies, so an installed tree can be moved.
 file(RELATIVE_PATH VP_PC_TO_PREFIX /vp/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vp)
 set(VP_PC_PREFIX "\${pcfiledir}/${VP_PC_TO_PREFIX}")
-# A static terminal library brings its need for ncursesw to the client's link.
-if(BUILD_SHARED_LIBS)
-  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}\nRequires.private: ncursesw")
-else()
-  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}, ncursesw")
-endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vendaris.pc.in ${PROJECT_BINARY_DIR}/vendaris.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vendaris.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
@@ -54,4 +53,10 @@ if(TARGET vp_terminal)
     DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)
 endif()
 
-include(${PROJECT_SOURCE_DIR}/cmake/package.cmake)
+# vpdemo's manual page and the documents it shows.
+if(TARGET vpdemo)
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/app/vpdemo.1
+    DESTINATION ${CMAKE_INSTALL_MANDIR}/man1 COMPONENT program)
+  install(FILES ${PROJECT_SOURCE_DIR}/demo/docs/VENDARIS.DOC ${PROJECT_SOURCE_DIR}/demo/docs/PELKAN.DOC
+    DESTINATION ${CMAKE_INSTALL_DATADIR}/vpdemo COMPONENT program)
+endif()

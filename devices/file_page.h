@@ -1,5 +1,6 @@
 // The next page of a text file in the current window's content buffer.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 
@@ -28,3 +29,5 @@ inline FilePageResult ShowFilePage(Vendaris& w, platform::TextFile& file, uint8_
 }
 
 }  // namespace vp
+
+#pragma GCC visibility pop

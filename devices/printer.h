@@ -1,5 +1,6 @@
 // Printing one character with the printer's state reported in a status window.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 
@@ -24,3 +25,5 @@ inline PrintResult PrintChar(Vendaris& w, uint8_t ch) {
 }
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // join earlier lines with the right junction, and the alarm box with its siren.
 // Everything draws on the current window of a Vendaris package.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <string_view>
@@ -51,3 +52,5 @@ void AlarmBox(Vendaris& w, Coord col, Coord row, std::string_view text);
 void Siren(Vendaris& w);
 
 }  // namespace vp
+
+#pragma GCC visibility pop

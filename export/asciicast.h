@@ -2,6 +2,7 @@
 // shows in a browser): the emulated 80x25 screen as a terminal stream of its
 // own, with a time stamp for every frame, whatever the real terminal's size.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <iosfwd>
@@ -62,3 +63,5 @@ class AsciicastWriter {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

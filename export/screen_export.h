@@ -3,6 +3,7 @@
 // terminal, and as a self-contained HTML <pre> in the PC's palette. Standard
 // library only: both machines, the tests and client programs use it.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <array>
 #include <cstdint>
@@ -100,3 +101,5 @@ std::string DescribeDifference(const VideoSnapshot& want, const VideoSnapshot& g
 void PrintTo(const VideoSnapshot& screen, std::ostream* out);
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

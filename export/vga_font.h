@@ -3,6 +3,7 @@
 // adapter's reading of an attribute. Anything that draws the emulated screen
 // as pixels (pictures, a canvas) takes its glyphs and colours from here.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -84,3 +85,5 @@ constexpr CellLook LookOf(uint8_t attr, bool mono) {
 }
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -350,7 +350,7 @@ const uint8_t* FindLineEnd(const uint8_t* begin, const uint8_t* end) {
 
 }  // namespace
 
-struct TextFile::Impl {
+struct host::TextFileState {
   int fd = -1;
   std::array<uint8_t, kTextBlock> block{};
   // The skipping buffer, made when a line first needs it (none when the
@@ -366,7 +366,7 @@ struct TextFile::Impl {
   size_t len = 0;
 };
 
-TextFile::TextFile() : impl_(std::make_unique<Impl>()) {}
+TextFile::TextFile() : impl_(std::make_unique<host::TextFileState>()) {}
 TextFile::~TextFile() { Close(); }
 
 int TextFile::Open(const HostPath& host_path, InterruptHook interrupt) {
@@ -397,7 +397,7 @@ bool TextFile::is_open() const { return impl_->fd >= 0; }
 // skipping: the bytes are the rest of an over-long line, read in big blocks.
 int TextFile::Fill(int& error, bool skipping) {
   error = kDosOk;
-  Impl& f = *impl_;
+  auto& f = *impl_;
   if (f.pos < f.len) return static_cast<int>(f.len - f.pos);
   if (f.fd < 0) {
     error = kDosFileNotOpen;
@@ -442,7 +442,7 @@ int TextFile::ReadLine(std::string& line) {
     injected_error_ = 0;
     return code;
   }
-  Impl& f = *impl_;
+  auto& f = *impl_;
   int error = kDosOk;
   for (;;) {
     if (Fill(error, line.size() >= kMaxTextLine) == 0) return error;
@@ -474,7 +474,7 @@ void TextFile::Close() {
 
 // ---- ByteFile
 
-struct ByteFile::Impl {
+struct host::ByteFileState {
   int fd = -1;
   bool writing = false;
   std::array<uint8_t, 4096> buf{};
@@ -482,7 +482,7 @@ struct ByteFile::Impl {
   size_t len = 0;
 };
 
-ByteFile::ByteFile() : impl_(std::make_unique<Impl>()) {}
+ByteFile::ByteFile() : impl_(std::make_unique<host::ByteFileState>()) {}
 ByteFile::~ByteFile() { Close(); }
 
 namespace {
@@ -523,7 +523,7 @@ int ByteFile::Create(const HostPath& host_path) {
 bool ByteFile::is_open() const { return impl_->fd >= 0; }
 
 int ByteFile::Read(uint8_t& byte) {
-  Impl& f = *impl_;
+  auto& f = *impl_;
   if (f.fd < 0 || f.writing) return kDosFileNotOpen;
   if (f.pos == f.len) {
     ssize_t n;
@@ -540,7 +540,7 @@ int ByteFile::Read(uint8_t& byte) {
 }
 
 int ByteFile::Write(uint8_t byte) {
-  Impl& f = *impl_;
+  auto& f = *impl_;
   if (f.fd < 0 || !f.writing) return kDosFileNotOpen;
   for (;;) {
     // A file size limit (ulimit -f) fails the write like a full disk

@@ -51,6 +51,7 @@
 // around each write and a signal raised by it is taken back, so the process's
 // own handling of them (and what started commands inherit) is left as it was.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <sys/types.h>
 
@@ -183,3 +184,5 @@ class FilePrinter final : public PrinterBios {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // button releases arrive as key events; every answer can be recorded to a
 // demonstration file and played back from one.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <string>
@@ -76,3 +77,5 @@ class Def {
 };
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // window, with insert and overwrite, filters and Latin-to-Cyrillic input. Its
 // settings are held by the window package (Vendaris::editor).
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <string>
@@ -32,3 +33,5 @@ inline EditResult EditLine(Vendaris& w, Def& def, Coord column, Coord row, uint8
 }
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // The menu package Pelkan: up to 20 numbered menus of items placed in the
 // current window in one row or one column, and the selection loop.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <array>
 #include <cstdint>
@@ -82,3 +83,5 @@ class Pelkan {
 };
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -11,6 +11,7 @@
 // The session owns the packages; they live as long as it does and must not
 // outlive the machine whose platform they were given.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/input/def.h>
 #include <vendaris/input/pelkan.h>
@@ -40,3 +41,5 @@ class Session {
 };
 
 }  // namespace vp
+
+#pragma GCC visibility pop

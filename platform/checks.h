@@ -13,6 +13,7 @@
 // The setting belongs to the machine: every package made on its platform
 // reads it, and checking off costs one test of a flag per call.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -88,3 +89,4 @@ bool LooksLikeUtf8(std::string_view bytes);
 
 }  // namespace platform
 }  // namespace vp
+#pragma GCC visibility pop

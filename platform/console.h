@@ -1,6 +1,7 @@
 // The console behind the screen unit: the keyboard, the clock and the speaker.
 // The headless machine scripts them; the terminal backend reads a real terminal.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -32,3 +33,5 @@ class Console {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

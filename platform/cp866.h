@@ -1,6 +1,7 @@
 // Code page 866: the glyph a PC shows for each of the 256 character codes,
 // and the conversions between CP866 byte strings and UTF-8.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -243,3 +244,5 @@ consteval auto operator""_cp() {
 
 }  // namespace literals
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -8,6 +8,15 @@
 
 #include <vendaris/platform/config.h>
 
+// The open files' insides (host/dos.cpp), declared outside the exported part
+// below: none of them is the library's API.
+namespace vp::platform::host {
+struct TextFileState;
+struct ByteFileState;
+}  // namespace vp::platform::host
+
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
+
 #include <concepts>
 #include <cstdint>
 #include <functional>
@@ -128,8 +137,7 @@ class TextFile {
  private:
   int Fill(int& error, bool skipping = false);
   InterruptHook interrupt_;
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<host::TextFileState> impl_;
   int injected_error_ = 0;
 };
 
@@ -158,8 +166,7 @@ class ByteFile {
   int Close();
 
  private:
-  struct Impl;
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<host::ByteFileState> impl_;
 };
 
 class Dos {
@@ -218,3 +225,5 @@ class Dos {
 std::string DosName(const std::string& native_name);
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // Key codes of the PC keyboard as the packages see them: plain characters, and
 // the extended codes that follow the 0 of a special key.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -82,3 +83,5 @@ constexpr uint8_t F(int n) { return static_cast<uint8_t>(kF1 + n - 1); }
 constexpr uint8_t ShiftF(int n) { return static_cast<uint8_t>(kShiftF1 + n - 1); }
 
 }  // namespace vp::keys
+
+#pragma GCC visibility pop

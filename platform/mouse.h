@@ -1,6 +1,7 @@
 // The mouse driver (interrupt 33h): functions 0, 2, 3 and 4, in the driver's
 // units (x 0..639, y 0..199 in the 80x25 text mode).
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -37,3 +38,5 @@ class NoMouse final : public MouseDriver {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -10,6 +10,7 @@
 // The key codes are in <vendaris/platform/keys.h>, the lines' directions in
 // <vendaris/drawing/drawing.h>.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -89,3 +90,5 @@ inline constexpr uint8_t kNoCharacters = 6;
 }  // namespace input_mode
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -1,5 +1,6 @@
 // The emulated PC as the packages see it: one reference per platform service.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/checks.h>
 #include <vendaris/platform/dos.h>
@@ -21,3 +22,5 @@ struct Platform {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // The BIOS printer service (interrupt 17h). Status bits: 0 time-out, 3 I/O
 // error, 4 selected, 5 out of paper, 6 acknowledge, 7 not busy.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -42,3 +43,5 @@ class NoPrinter final : public PrinterBios {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // video memory, the key test and key read, the millisecond delay, the speaker
 // and the snow-check flag. One implementation serves every console.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <string>
@@ -89,3 +90,5 @@ class ScreenUnit {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // the BIOS data area's video bytes, the BIOS cursor service and the CGA status
 // port 3DAh. The window package writes cells straight into this memory.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -132,3 +133,5 @@ class VideoAdapter {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -6,6 +6,7 @@
 // All state lives in one Vendaris object, so two packages (for example on two
 // headless machines) can live side by side.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <array>
 #include <cstddef>
@@ -181,3 +182,5 @@ class Vendaris {
 };
 
 }  // namespace vp
+
+#pragma GCC visibility pop

@@ -12,6 +12,7 @@
 //
 // The machine keeps no global state: any number of machines live side by side.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <functional>
@@ -120,7 +121,7 @@ class HeadlessMachine final {
   std::string Screen() const;  // all 25 rows, joined by '\n'
   // The screen with its colours, for a failing comparison to show what was
   // there: ANSI text for a terminal, an HTML <pre> or a whole HTML page (see
-  // screen_export.h).
+  // export/screen_export.h).
   VideoSnapshot Snapshot() const { return platform::Snapshot(video_); }
   std::string Ansi() const { return ScreenAnsi(Snapshot()); }
   std::string Html() const { return ScreenHtml(Snapshot()); }
@@ -155,3 +156,5 @@ class HeadlessMachine final {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -1,6 +1,7 @@
 // The headless machine's Console: key tests and reads from the keyboard
 // script, delays on the virtual clock, tones and bells into the speaker log.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <vector>
@@ -59,3 +60,5 @@ class HeadlessConsole final : public Console {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

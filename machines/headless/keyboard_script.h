@@ -4,6 +4,7 @@
 // clock; a blocking read with none due moves the clock to the next key, or
 // asks the idle handler at once.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstddef>
 #include <cstdint>
@@ -43,3 +44,5 @@ class KeyboardScript final : public TimedScript {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -4,6 +4,7 @@
 // last set (by a state or by function 4). A read that finds nothing due is an
 // empty poll of the virtual clock.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <deque>
@@ -46,3 +47,5 @@ class MouseScript final : public MouseDriver, public TimedScript {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

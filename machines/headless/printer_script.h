@@ -4,6 +4,7 @@
 // request that repeats the last status, and a refused print that repeats the
 // last result, are empty polls of the virtual clock.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <deque>
@@ -36,3 +37,5 @@ class PrinterScript final : public PrinterBios {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -3,6 +3,7 @@
 // write can be charged what it cost on a period PC (PeriodWriteCostNs). The
 // watcher is told after every video write and cursor move.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <functional>
 
@@ -29,3 +30,5 @@ class ScreenWatch final : public VideoObserver {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

@@ -2,6 +2,7 @@
 // runs of a whole program (tests and the pictures of the demonstration
 // program).
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <cstdint>
 #include <initializer_list>
@@ -36,3 +37,5 @@ void Type(HeadlessMachine& m, const std::vector<Key>& keys);
 void Type(HeadlessMachine& m, std::initializer_list<Key> keys);
 
 }  // namespace vp::platform::typing
+
+#pragma GCC visibility pop

@@ -8,6 +8,7 @@
 // its polls have found nothing for kStallMs of virtual time with nothing more
 // scripted, the idle handler is asked in the same way.
 #pragma once
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
 
 #include <vendaris/platform/config.h>
 
@@ -95,3 +96,5 @@ class VirtualClock {
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

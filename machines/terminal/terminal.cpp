@@ -56,22 +56,22 @@ class EndingSignalsHeld {
 
 }  // namespace
 
-int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
+int terminal::Machine::Run(const std::function<int(Platform&)>& program) {
   auto fail = [&](const std::string& why) {
     WriteAll(STDERR_FILENO, settings.program_name + ": " + why + "\n");
   };
-  if (std::string why = CheckTerminal(); !why.empty()) {
+  if (std::string why = TerminalMachine::CheckTerminal(); !why.empty()) {
     fail(why);
-    return kExitUsage;
+    return TerminalMachine::kExitUsage;
   }
   if (std::string why = terminal::CursesSession::PrepareLocale(glyphs); !why.empty()) {
     fail(why);
-    return kExitUsage;
+    return TerminalMachine::kExitUsage;
   }
   presenter.SetGlyphs(glyphs);
   if (std::string why = Open(); !why.empty()) {
     fail(why);
-    return kExitUsage;
+    return TerminalMachine::kExitUsage;
   }
   int code = 0;
   int end_signal = 0;
@@ -86,13 +86,13 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
     end_signal = e.signo;
   } catch (const std::bad_alloc&) {
     heap_overflow = true;
-    code = kExitHeapOverflow;
+    code = TerminalMachine::kExitHeapOverflow;
   } catch (const std::exception& e) {
     internal_error = e.what();
-    code = kExitInternalError;
+    code = TerminalMachine::kExitInternalError;
   } catch (...) {
     internal_error = "an exception of unknown type";
-    code = kExitInternalError;
+    code = TerminalMachine::kExitInternalError;
   }
   // Short delays still owed at a normal end are waited out, as the PC waited
   // them before the program ended.
@@ -130,11 +130,11 @@ int TerminalMachine::Impl::Run(const std::function<int(Platform&)>& program) {
 // ---- the public face ------------------------------------------------------
 
 TerminalMachine::TerminalMachine(TerminalSettings settings, PrinterBios& printer)
-    : impl_(std::make_unique<Impl>(std::move(settings), printer)) {}
+    : impl_(std::make_unique<terminal::Machine>(std::move(settings), printer)) {}
 
 TerminalMachine::TerminalMachine(TerminalSettings settings)
     : no_printer_(std::make_unique<NoPrinter>()),
-      impl_(std::make_unique<Impl>(std::move(settings), *no_printer_)) {}
+      impl_(std::make_unique<terminal::Machine>(std::move(settings), *no_printer_)) {}
 
 TerminalMachine::~TerminalMachine() = default;
 

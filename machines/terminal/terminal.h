@@ -22,8 +22,8 @@
 //
 // Run() sets up the terminal, calls the program, and gives the terminal back
 // as it was on every path: a normal return, Dos::Exit (ProgramExit), heap
-// exhaustion, an exception, any catchable signal that ends a process
-// (internal/signal_list.h), a hang-up of the terminal and a crash signal.
+// exhaustion, an exception, any catchable signal whose default action ends
+// a process, a hang-up of the terminal and a crash signal.
 // Then it prints the screen unit's own text output (its transcript: the
 // start-up lines, a fatal message) on the normal screen, as a DOS user saw it
 // again after the program; a crash prints it from a copy kept for the
@@ -61,12 +61,12 @@
 // sequence). Several keys that come in one read while the program polls for
 // keys, and pasted text (bracketed paste: line breaks are Enter, a tab a
 // blank, control characters dropped), are handed over one at a time, each
-// once the program, after taking the one before, has found no key waiting
-// (machines/common/burst_pacer.h), so that no character of them is taken for
-// a special key's extended code, at the program's own speed; a key that
+// once the program, after taking the one before, has found no key waiting,
+// so that no character of them is taken for a special key's extended code, at
+// the program's own speed; a key that
 // comes meanwhile waits its turn behind them, and one typed during a paste
 // ends the paste instead. A paste types at most 4,096 characters: a longer one
-// is cut (machines/common/paste_decoder.h), the terminal's bell rings, and after the
+// is cut, the terminal's bell rings, and after the
 // session a line on standard error tells of it. While the terminal is too
 // small and its notice is shown, keys wait and mouse reports are dropped.
 //
@@ -74,7 +74,7 @@
 // support. Terminal motion moves the pointer by 8 driver units per column and
 // per row, the wheel by two rows; function 4 re-centres it. A click between
 // two reads of the driver shows as the button held for one read, if that
-// read comes within 250 ms (machines/common/click_rule.h). Mouse reports never
+// read comes within 250 ms. Mouse reports never
 // reach the screen unit's key test or key read.
 //
 // Timing: while the program writes, frames are presented on a 70 Hz refresh
@@ -82,12 +82,12 @@
 // pending is presented when it waits (a key test that finds nothing, a key
 // read, a delay, a nap) and when the terminal is given back; only the cells
 // that changed are sent. Unless `fast` is set, the video writes cost what
-// they cost on a period PC (machines/common/pacing.h: a positioned write 50 us plus
+// they cost on a period PC (a positioned write 50 us plus
 // 1.5 us a cell, a block copy 10 us plus 0.15 us a cell), so that the explode
 // of a full-screen window takes about a quarter of a second, and Delay waits
 // for real: a short delay is owed and slept, with the ones after it, when the
-// program next looks at the keyboard or the mouse, writes or rings the bell
-// (internal/owed_wait.h). With `fast` a delay is no wait and presents nothing.
+// program next looks at the keyboard or the mouse, writes or rings the bell.
+// With `fast` a delay is no wait and presents nothing.
 // Busy key tests answer at once; only a run of idle polls lets the machine
 // nap on the terminal, the naps growing from 10 ms until, after 1.3 s, one
 // lasts until input, a signal or a resize comes: a program at rest is not
@@ -110,6 +110,14 @@
 #include <vendaris/platform/screen_unit.h>
 #include <vendaris/platform/video.h>
 
+// The machine's insides, declared outside the exported part below: none of
+// them is the library's API.
+namespace vp::platform::terminal {
+struct Machine;
+}  // namespace vp::platform::terminal
+
+#pragma GCC visibility push(default)  // the library's API: exported (popped at the end)
+
 namespace vp::platform {
 
 struct TerminalSettings {
@@ -120,7 +128,7 @@ struct TerminalSettings {
   bool mono = false;
   // When the NO_COLOR environment variable is set and not empty, the colours
   // are shown by text attributes alone, as on a terminal without colours
-  // (internal/colourless_style.h); the emulated PC keeps its colour adapter
+  // (normal, reverse, bold, blink); the emulated PC keeps its colour adapter
   // (video mode 3). False ignores NO_COLOR.
   bool honour_no_color = true;
   // Ctrl-C ends the program as SIGINT does (the program is unwound, the
@@ -179,11 +187,11 @@ class TerminalMachine {
   // std::logic_error when another terminal machine is running.
   int Run(const std::function<int(Platform&)>& program);
 
-  struct Impl;
-
  private:
   std::unique_ptr<PrinterBios> no_printer_;  // the printer when none was given
-  std::unique_ptr<Impl> impl_;
+  std::unique_ptr<terminal::Machine> impl_;
 };
 
 }  // namespace vp::platform
+
+#pragma GCC visibility pop

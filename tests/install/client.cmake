@@ -23,6 +23,21 @@ function(build_example name prefix build)
   run("build ${name}" ${CMAKE_COMMAND} --build ${build} --parallel)
 endfunction()
 
+# needs(PROGRAM WANTED UNWANTED): PROGRAM's dynamic section names the library
+# WANTED (unless empty) and no library that begins with UNWANTED (unless empty).
+function(needs program wanted unwanted)
+  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic RESULT_VARIABLE rc)
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "readelf -d ${program} failed")
+  endif()
+  if(wanted AND NOT dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[${wanted}\\]")
+    message(FATAL_ERROR "${program} does not load ${wanted}:\n${dynamic}")
+  endif()
+  if(unwanted AND dynamic MATCHES "\\(NEEDED\\)[^\n]*\\[${unwanted}")
+    message(FATAL_ERROR "${program} loads ${unwanted}:\n${dynamic}")
+  endif()
+endfunction()
+
 # Runs examples/hello's program and compares its screens with expected.txt.
 function(check_hello program)
   execute_process(COMMAND ${program} RESULT_VARIABLE rc OUTPUT_VARIABLE screens
@@ -47,6 +62,28 @@ if(VP_MODE STREQUAL "prefix")
   list(LENGTH headers count)
   if(count LESS 10)
     message(FATAL_ERROR "only ${count} headers installed under ${prefix}/include")
+  endif()
+  # The library is libvendaris and libvendaris-terminal, each shared (with
+  # the SONAME of the major version) and static; none of the parts it is
+  # made of is installed.
+  file(GLOB libdirs ${prefix}/lib ${prefix}/lib64 ${prefix}/lib/*-linux-gnu*)
+  set(libs "")
+  foreach(d IN LISTS libdirs)
+    file(GLOB found RELATIVE ${d} ${d}/lib*.so* ${d}/lib*.a)
+    list(APPEND libs ${found})
+  endforeach()
+  list(SORT libs)
+  set(expected "")
+  set(names vendaris)
+  if(VP_HAVE_TERMINAL)
+    list(APPEND names vendaris-terminal)
+  endif()
+  foreach(n IN LISTS names)
+    list(APPEND expected lib${n}.a lib${n}.so lib${n}.so.${VP_VERSION_MAJOR} lib${n}.so.${VP_VERSION})
+  endforeach()
+  list(SORT expected)
+  if(NOT libs STREQUAL expected)
+    message(FATAL_ERROR "installed libraries: ${libs}\nexpected: ${expected}")
   endif()
   # An installed vpdemo names the folder its documents were installed in, not
   # the build's make run.
@@ -79,6 +116,31 @@ elseif(VP_MODE STREQUAL "headers")
     if(NOT h MATCHES "^vendaris/")
       list(APPEND faults "${h}: installed outside include/vendaris")
     endif()
+    file(READ ${prefix}/include/${h} text)
+    # A header that declares anything makes it visible outside the shared
+    # library, from the first declaration to the end.
+    if(text MATCHES "\nnamespace " AND NOT (text MATCHES "\n#pragma GCC visibility push\\(default\\)"
+                                             AND text MATCHES "\n#pragma GCC visibility pop\n*$"))
+      list(APPEND faults "${h}: no #pragma GCC visibility push(default) ... pop around its declarations")
+    endif()
+    # Every header a comment names (folder/name.h, from the include root or
+    # the header's own folder) is installed too.
+    get_filename_component(dir ${h} DIRECTORY)
+    # The system's headers that it includes are the system's.
+    string(REGEX MATCHALL "[A-Za-z0-9_/]+\\.h[^A-Za-z0-9_]" named "${text}")
+    string(REGEX MATCHALL "\n#[ \t]*include[ \t]*<[A-Za-z0-9_/]+\\.h>" system "${text}")
+    list(TRANSFORM system REPLACE ".*<(.*)>" "\\1")
+    list(REMOVE_DUPLICATES named)
+    foreach(n IN LISTS named)
+      string(REGEX REPLACE ".$" "" n "${n}")
+      if(n IN_LIST system AND NOT n MATCHES "^vendaris/")
+        continue()
+      endif()
+      if(NOT EXISTS ${prefix}/include/vendaris/${n} AND NOT EXISTS ${prefix}/include/${dir}/${n}
+         AND NOT EXISTS ${prefix}/include/${n} AND NOT n STREQUAL "vendaris/stop-at-the-error-above")
+        list(APPEND faults "${h}: names ${n}, which is not installed")
+      endif()
+    endforeach()
     file(STRINGS ${prefix}/include/${h} includes REGEX "^[ \t]*#[ \t]*include")
     foreach(line IN LISTS includes)
       string(STRIP "${line}" line)
@@ -114,8 +176,8 @@ project(headers LANGUAGES CXX)
 find_package(Vendaris REQUIRED)
 add_library(headers OBJECT ${sources})
 target_link_libraries(headers PRIVATE Vendaris::Vendaris)
-if(TARGET Vendaris::vp_terminal)
-  target_link_libraries(headers PRIVATE Vendaris::vp_terminal)
+if(TARGET Vendaris::Terminal)
+  target_link_libraries(headers PRIVATE Vendaris::Terminal)
 endif()
 ")
   run("configure the header check" ${CMAKE_COMMAND} -S ${build} -B ${build}/build
@@ -189,8 +251,43 @@ endif()
     "only installed ones, and each stops a C++17 compile with the library's #error")
 
 elseif(VP_MODE STREQUAL "hello")
+  # The example sets no language standard: the target brings C++20. It loads
+  # the shared library.
+  file(STRINGS ${VP_SOURCE_DIR}/examples/hello/CMakeLists.txt standard REGEX "CMAKE_CXX_STANDARD")
+  if(standard)
+    message(FATAL_ERROR "examples/hello sets the language standard itself: ${standard}")
+  endif()
   build_example(hello ${prefix} ${VP_WORK_DIR}/hello)
+  needs(${VP_WORK_DIR}/hello/client "libvendaris.so.${VP_VERSION_MAJOR}" "")
   check_hello(${VP_WORK_DIR}/hello/client)
+
+elseif(VP_MODE STREQUAL "static")
+  # The same client on the static library, and the terminal example on the
+  # static terminal library: no library of ours is loaded.
+  set(build ${VP_WORK_DIR}/static)
+  file(REMOVE_RECURSE ${build})
+  set(terminal_lines "")
+  if(VP_HAVE_TERMINAL)
+    set(terminal_lines "add_executable(hello_terminal ${VP_SOURCE_DIR}/examples/terminal/main.cpp)
+target_link_libraries(hello_terminal PRIVATE Vendaris::TerminalStatic)
+")
+  endif()
+  file(WRITE ${build}/CMakeLists.txt "cmake_minimum_required(VERSION 3.25)
+project(static_client LANGUAGES CXX)
+find_package(Vendaris ${VP_VERSION_MAJOR} REQUIRED)
+add_executable(client ${VP_SOURCE_DIR}/examples/hello/main.cpp)
+target_link_libraries(client PRIVATE Vendaris::VendarisStatic)
+${terminal_lines}")
+  run("configure the static client" ${CMAKE_COMMAND} -S ${build} -B ${build}/build
+    -G ${VP_GENERATOR} -DCMAKE_PREFIX_PATH=${prefix} -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF
+    -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
+    -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
+  run("build the static client" ${CMAKE_COMMAND} --build ${build}/build --parallel)
+  needs(${build}/build/client "" "libvendaris")
+  check_hello(${build}/build/client)
+  if(VP_HAVE_TERMINAL)
+    needs(${build}/build/hello_terminal "" "libvendaris")
+  endif()
 
 elseif(VP_MODE STREQUAL "pkgconfig")
   # The compiler line that pkg-config gives, and nothing else.
@@ -208,7 +305,14 @@ elseif(VP_MODE STREQUAL "pkgconfig")
   if(flags MATCHES "(^| )-std=" OR flags MATCHES "-D_DEFAULT_SOURCE|-D_XOPEN_SOURCE")
     message(FATAL_ERROR "pkg-config vendaris gives a standard or curses definitions: ${flags}")
   endif()
+  if(NOT flags MATCHES "(^| )-lvendaris( |$)")
+    message(FATAL_ERROR "pkg-config vendaris does not link libvendaris: ${flags}")
+  endif()
   separate_arguments(flags UNIX_COMMAND "${flags}")
+  # The scratch prefix is not where the loader looks: the client says it.
+  execute_process(COMMAND ${pkg_config} --variable=libdir vendaris
+    OUTPUT_VARIABLE libdir OUTPUT_STRIP_TRAILING_WHITESPACE)
+  list(APPEND flags -Wl,-rpath,${libdir})
   separate_arguments(cxx_flags UNIX_COMMAND "${VP_CXX_FLAGS}")
   file(MAKE_DIRECTORY ${VP_WORK_DIR}/pkgconfig)
   run("compile with pkg-config" ${VP_CXX_COMPILER} ${cxx_flags} -std=c++20
@@ -239,6 +343,7 @@ static_assert(__cplusplus > 202002L, \"compiled below C++23\");
       message(FATAL_ERROR "pkg-config vendaris-terminal failed:\n${err}")
     endif()
     separate_arguments(flags UNIX_COMMAND "${flags}")
+    list(APPEND flags -Wl,-rpath,${libdir})
     set(program ${VP_WORK_DIR}/pkgconfig/hello_terminal)
     run("compile with pkg-config vendaris-terminal" ${VP_CXX_COMPILER} ${cxx_flags} -std=c++20
       -o ${program} ${VP_SOURCE_DIR}/examples/terminal/main.cpp ${flags})
@@ -257,36 +362,40 @@ elseif(VP_MODE STREQUAL "terminal")
   build_example(terminal ${prefix} ${VP_WORK_DIR}/terminal)
   run("the terminal client in tmux" ${VP_TERMINAL_CHECK} ${VP_WORK_DIR}/terminal/hello_terminal)
 
-elseif(VP_MODE STREQUAL "shared")
-  # The packages as shared libraries, built and installed apart from this
-  # build without the terminal machine, and a client of the umbrella target
-  # that loads them.
-  set(build ${VP_WORK_DIR}/shared/build)
-  set(shared_prefix ${VP_WORK_DIR}/shared/prefix)
-  file(REMOVE_RECURSE ${VP_WORK_DIR}/shared)
-  run("configure the shared build" ${CMAKE_COMMAND} -S ${VP_SOURCE_DIR} -B ${build}
-    -G ${VP_GENERATOR} -DBUILD_SHARED_LIBS=ON -DVP_BUILD_TESTS=OFF -DVP_BUILD_TERMINAL=OFF
+elseif(VP_MODE STREQUAL "exports")
+  # Each shared library exports only what the installed headers declare.
+  file(GLOB libraries ${prefix}/lib*/libvendaris*.so.*.*.* ${prefix}/lib/*/libvendaris*.so.*.*.*)
+  if(NOT libraries)
+    message(FATAL_ERROR "no shared library installed under ${prefix}")
+  endif()
+  execute_process(COMMAND ${VP_EXPORTS_CHECK} ${prefix}/include ${libraries}
+    RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  message(STATUS "${out}")
+  if(NOT rc EQUAL 0)
+    message(FATAL_ERROR "a library exports what the installed headers do not declare")
+  endif()
+
+elseif(VP_MODE STREQUAL "without_terminal")
+  # A build without the terminal machine, installed apart from this build:
+  # no terminal library, header or pkg-config file, and a client of the
+  # library alone.
+  set(build ${VP_WORK_DIR}/without_terminal/build)
+  set(other_prefix ${VP_WORK_DIR}/without_terminal/prefix)
+  file(REMOVE_RECURSE ${VP_WORK_DIR}/without_terminal)
+  run("configure the build without the terminal machine" ${CMAKE_COMMAND} -S ${VP_SOURCE_DIR} -B ${build}
+    -G ${VP_GENERATOR} -DVP_BUILD_TESTS=OFF -DVP_BUILD_TERMINAL=OFF
     -DCMAKE_CXX_COMPILER=${VP_CXX_COMPILER} "-DCMAKE_CXX_FLAGS=${VP_CXX_FLAGS}"
     -DCMAKE_BUILD_TYPE=${VP_BUILD_TYPE})
   cmake_host_system_information(RESULT jobs QUERY NUMBER_OF_LOGICAL_CORES)
-  run("build the shared libraries" ${CMAKE_COMMAND} --build ${build} --parallel ${jobs})
-  run("install the shared libraries" ${CMAKE_COMMAND} --install ${build} --prefix ${shared_prefix})
-  file(GLOB_RECURSE archives ${shared_prefix}/*.a)
-  if(archives)
-    message(FATAL_ERROR "a shared build installed static libraries: ${archives}")
+  run("build the library" ${CMAKE_COMMAND} --build ${build} --parallel ${jobs})
+  run("install the library" ${CMAKE_COMMAND} --install ${build} --prefix ${other_prefix})
+  file(GLOB_RECURSE terminal_files ${other_prefix}/*terminal*)
+  if(terminal_files OR EXISTS ${other_prefix}/bin/vpdemo)
+    message(FATAL_ERROR "a build without the terminal machine installed ${terminal_files} ${other_prefix}/bin")
   endif()
-  if(EXISTS ${shared_prefix}/bin/vpdemo OR EXISTS ${shared_prefix}/include/vendaris/machines/terminal)
-    message(FATAL_ERROR "a build without the terminal machine installed vpdemo or its header")
-  endif()
-  build_example(hello ${shared_prefix} ${VP_WORK_DIR}/shared/hello)
-  set(program ${VP_WORK_DIR}/shared/hello/client)
-  execute_process(COMMAND readelf -d ${program} OUTPUT_VARIABLE dynamic)
-  foreach(lib vp_platform vp_windows vp_drawing)
-    if(NOT dynamic MATCHES "\\[lib${lib}\\.so\\.${VP_VERSION_MAJOR}\\]")
-      message(FATAL_ERROR "the client does not load lib${lib}.so.${VP_VERSION_MAJOR}:\n${dynamic}")
-    endif()
-  endforeach()
-  check_hello(${program})
+  build_example(hello ${other_prefix} ${VP_WORK_DIR}/without_terminal/hello)
+  needs(${VP_WORK_DIR}/without_terminal/hello/client "libvendaris.so.${VP_VERSION_MAJOR}" "")
+  check_hello(${VP_WORK_DIR}/without_terminal/hello/client)
 
 else()
   message(FATAL_ERROR "unknown VP_MODE '${VP_MODE}'")

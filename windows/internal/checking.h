@@ -11,11 +11,12 @@
 
 #include <vendaris/platform/checks.h>
 #include <vendaris/platform/platform.h>
+// The window package itself, not forward declarations of its classes: a
+// class first named outside the installed headers would be hidden from the
+// shared library's exports.
+#include <vendaris/windows/vendaris.h>
 
 namespace vp {
-
-struct WindowRecord;
-class Vendaris;
 
 namespace checking {
 

@@ -1,6 +1,6 @@
 // The emulated PC's devices as the terminal machine hands them to the
 // program: each implements one of the PC's interfaces over the machine's
-// parts (TerminalMachine::Impl, machine.h). The console is the keyboard with
+// parts (Machine, machine.h). The console is the keyboard with
 // the timer's delay and the speaker; the mouse driver reads the terminal's
 // mouse; the printer is the one the machine was given, watched; the screen
 // observer hears of every write to the video memory and decides when a frame
@@ -23,7 +23,7 @@ namespace vp::platform::terminal {
 
 class ConsoleAdapter final : public Console {
  public:
-  explicit ConsoleAdapter(TerminalMachine::Impl& machine) : m_(machine) {}
+  explicit ConsoleAdapter(Machine& machine) : m_(machine) {}
 
   // A key test that finds no key ready presents what is pending and looks
   // at the terminal; only a run of idle ones naps on it (machine.h:
@@ -43,13 +43,13 @@ class ConsoleAdapter final : public Console {
  private:
   void Beep();
 
-  TerminalMachine::Impl& m_;
+  Machine& m_;
   machines::SpeakerBell speaker_;
 };
 
 class MouseAdapter final : public MouseDriver {
  public:
-  explicit MouseAdapter(TerminalMachine::Impl& machine) : m_(machine) {}
+  explicit MouseAdapter(Machine& machine) : m_(machine) {}
 
   // A driver is there when the terminal reports the mouse.
   uint16_t Reset() override;
@@ -58,7 +58,7 @@ class MouseAdapter final : public MouseDriver {
   void SetPosition(uint16_t x, uint16_t y) override;
 
  private:
-  TerminalMachine::Impl& m_;
+  Machine& m_;
 };
 
 // The printer the machine was given, with a note of when the program last
@@ -87,7 +87,7 @@ class PrinterAdapter final : public PrinterBios {
 // ahead) and presents a frame when the frame clock says one is due.
 class ScreenObserver final : public VideoObserver {
  public:
-  explicit ScreenObserver(TerminalMachine::Impl& machine) : m_(machine) {}
+  explicit ScreenObserver(Machine& machine) : m_(machine) {}
 
   void OnVideoWrite(VideoWrite kind, unsigned cells) override;
   void OnVideoWrites(VideoWrite kind, unsigned writes, unsigned cells) override;
@@ -97,7 +97,7 @@ class ScreenObserver final : public VideoObserver {
   // The paced writes are slept only when they run this far ahead.
   static constexpr int64_t kSleepAheadUs = 1'000;
 
-  TerminalMachine::Impl& m_;
+  Machine& m_;
   FrameClock frame_clock_;
 };
 

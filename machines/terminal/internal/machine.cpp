@@ -28,7 +28,7 @@ int LastRowShown(const VideoAdapter& video) {
 
 }  // namespace
 
-TerminalMachine::Impl::Impl(TerminalSettings s, PrinterBios& p)
+terminal::Machine::Machine(TerminalSettings s, PrinterBios& p)
     : settings(std::move(s)), printer(p) {
   video.video_mode = settings.mono ? 7 : 3;
   // Long file and directory reads service the signals as the key polls
@@ -39,7 +39,7 @@ TerminalMachine::Impl::Impl(TerminalSettings s, PrinterBios& p)
 
 // ---- the session ----------------------------------------------------------
 
-std::string TerminalMachine::Impl::Open() {
+std::string terminal::Machine::Open() {
   if (std::string why = session.Open(settings.honour_no_color); !why.empty()) return why;
   presenter.SetUpColours(session.colours());
   presenter.Begin();
@@ -49,7 +49,7 @@ std::string TerminalMachine::Impl::Open() {
   return {};
 }
 
-void TerminalMachine::Impl::Close() {
+void terminal::Machine::Close() {
   if (!session.open()) return;
   // Ended while stopped, the terminal is the shell's and nothing is shown.
   if (!session.suspended()) {
@@ -69,7 +69,7 @@ void TerminalMachine::Impl::Close() {
   input.Clear();
 }
 
-void TerminalMachine::Impl::ServiceSignals() {
+void terminal::Machine::ServiceSignals() {
   if (!signals.TakePending()) return;
   const terminal::PipedSignals p = signals.Take();
   if (p.end != 0) throw terminal::SessionEnd{p.end};
@@ -78,7 +78,7 @@ void TerminalMachine::Impl::ServiceSignals() {
   if (p.resize) CheckSize();
 }
 
-void TerminalMachine::Impl::Suspend() {
+void terminal::Machine::Suspend() {
   presenter.HandBack();
   session.Suspend();
   Repaint();
@@ -88,7 +88,7 @@ void TerminalMachine::Impl::Suspend() {
 
 // ---- output ---------------------------------------------------------------
 
-void TerminalMachine::Impl::Repaint() {
+void terminal::Machine::Repaint() {
   if (!session.open()) return;
   presenter.Invalidate();
   input.HoldForNotice(presenter.notice_shown());
@@ -96,7 +96,7 @@ void TerminalMachine::Impl::Repaint() {
   Present();
 }
 
-void TerminalMachine::Impl::Present() {
+void terminal::Machine::Present() {
   if (!session.open()) return;
   // Where there is no alternate screen, the screen itself shows it.
   if (session.alternate_screen()) signals.KeepTranscript(crt, glyphs);
@@ -107,7 +107,7 @@ void TerminalMachine::Impl::Present() {
 
 // ---- waits ----------------------------------------------------------------
 
-void TerminalMachine::Impl::PollInput() {
+void terminal::Machine::PollInput() {
   const int64_t now = NowUs();
   if (const int64_t granted = governor.IdlePoll(now); granted > 0) {
     // A run of idle polls: nap on the terminal. Input, a signal or a resize
@@ -121,11 +121,11 @@ void TerminalMachine::Impl::PollInput() {
   }
 }
 
-void TerminalMachine::Impl::LookAtTerminal() {
+void terminal::Machine::LookAtTerminal() {
   if (NowUs() - input.last_pump_us() >= kFreshUs || signals.pending()) input.Pump(0, true);
 }
 
-void TerminalMachine::Impl::Settle() {
+void terminal::Machine::Settle() {
   if (owed.until() == 0) return;
   const int64_t until = owed.TakeOver();
   // A resize or a resume meanwhile repaints at once (ServiceSignals).

@@ -28,11 +28,11 @@
 
 namespace vp::platform {
 
-struct TerminalMachine::Impl {
-  Impl(TerminalSettings s, PrinterBios& p);
-  ~Impl() { Close(); }
-  Impl(const Impl&) = delete;
-  Impl& operator=(const Impl&) = delete;
+struct terminal::Machine {
+  Machine(TerminalSettings s, PrinterBios& p);
+  ~Machine() { Close(); }
+  Machine(const Machine&) = delete;
+  Machine& operator=(const Machine&) = delete;
 
   // The program reaches the printer through the machine, which notes when
   // the printer's status loop is running (it caps the naps).
