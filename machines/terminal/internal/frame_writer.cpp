@@ -50,22 +50,16 @@ FrameWriter::FrameWriter(TerminalStrings strings) : s_(std::move(strings)) {
                                              flags & kUnderline, flags & kReverse);
     reset_to_[flags] = !all.empty() && all.size() < on.size() ? all : on;
   }
-  // rep repeats one byte given as a character parameter: usable when its
-  // text is that byte followed by a part that does not hold it again.
-  if (!s_.rep.empty()) {
-    const std::string probe = Parameterised(s_.rep, 'x', 5);
-    rep_usable_ = probe.size() > 1 && probe[0] == 'x' && probe.find('x', 1) == std::string::npos;
-  }
 }
 
 void FrameWriter::SetSize(int rows, int cols) {
   rows_ = rows;
   cols_ = cols;
-  for (auto* cache : {&cup_, &hpa_, &vpa_, &cuf_, &cub_, &cud_, &cuu_, &ech_, &rep_})
+  for (auto* cache : {&cup_, &hpa_, &vpa_, &cuf_, &cub_, &cud_, &cuu_, &ech_})
     cache->clear();
   cup_.resize(static_cast<size_t>(std::max(0, rows * cols)));
   const auto longest = static_cast<size_t>(std::max(rows, cols) + 1);
-  for (auto* cache : {&hpa_, &vpa_, &cuf_, &cub_, &cud_, &cuu_, &ech_, &rep_})
+  for (auto* cache : {&hpa_, &vpa_, &cuf_, &cub_, &cud_, &cuu_, &ech_})
     cache->resize(longest);
   Forget();
 }
@@ -209,35 +203,6 @@ void FrameWriter::Put(std::string_view glyph) {
   } else {
     row_ = col_ = -1;
   }
-}
-
-const std::string& FrameWriter::RepeatTail(int n) const {
-  static const std::string kNone;
-  if (n < 0 || static_cast<size_t>(n) >= rep_.size()) return kNone;
-  std::string& s = rep_[static_cast<size_t>(n)];
-  if (s.empty()) s = Parameterised(s_.rep, 'x', n).substr(1);
-  return s;
-}
-
-int FrameWriter::RepeatCost(std::string_view glyph, int n) const {
-  const int plain = static_cast<int>(glyph.size()) * n;
-  if (!rep_usable_ || n < 2 || glyph.size() != 1 || glyph[0] < 0x20 || glyph[0] > 0x7e)
-    return plain;
-  return std::min(plain, 1 + Length(RepeatTail(n)));
-}
-
-void FrameWriter::Repeat(std::string_view glyph, int n) {
-  if (RepeatCost(glyph, n) < static_cast<int>(glyph.size()) * n) {
-    Append(glyph);
-    Append(RepeatTail(n));
-    if (col_ >= 0 && col_ + n < cols_) {
-      col_ += n;
-    } else {
-      row_ = col_ = -1;
-    }
-    return;
-  }
-  for (int i = 0; i < n; ++i) Put(glyph);
 }
 
 bool FrameWriter::CanErase(const Pen& pen) const {

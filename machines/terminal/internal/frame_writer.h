@@ -52,11 +52,6 @@ class FrameWriter {
   // One cell's glyph (its bytes in the terminal's character set); the
   // cursor moves on by one cell.
   void Put(std::string_view glyph);
-  // The bytes of `n` cells of the same glyph, and writing them: the glyph
-  // once and the terminal's repeat when that is shorter (only for a
-  // printable ASCII glyph, as terminfo's repeat passes one byte).
-  int RepeatCost(std::string_view glyph, int n) const;
-  void Repeat(std::string_view glyph, int n);
 
   // Blanks in `pen` can be erased instead of written: the erase gives them
   // the terminal's current background (bce) or the pen has the default
@@ -97,8 +92,6 @@ class FrameWriter {
   const std::string& Cached(std::vector<std::string>& cache, const std::string& cap, int index,
                             int p1, int p2 = 0) const;
   const std::string& Cup(int row, int col) const;
-  // What rep writes after the byte repeated, for a count of n.
-  const std::string& RepeatTail(int n) const;
   // The shortest way from (from_row, from_col) to (row, col); the pieces
   // are appended to *out when it is given.
   int Move(int from_row, int from_col, int row, int col, std::string* out) const;
@@ -115,9 +108,7 @@ class FrameWriter {
   // All attributes off and then those of a StyleFlag set on: the shorter of
   // sgr0 followed by each one's string and the terminal's sgr.
   std::string reset_to_[16];
-  // rep has the form of the byte repeated, then a part without it.
-  bool rep_usable_ = false;
-  mutable std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_, rep_;
+  mutable std::vector<std::string> cup_, hpa_, vpa_, cuf_, cub_, cud_, cuu_, ech_;
 };
 
 }  // namespace vp::platform::terminal

@@ -304,13 +304,9 @@ void Presenter::ShowRow(int row, const uint16_t* cells, const Look* looks) {
     }
     const bool more = next < limit;
     const int plain = count * static_cast<int>(g.size()) + (more ? move_cost(c + count, next) : 0);
-    const int repeat = writer_.RepeatCost(g, run) + (more ? move_cost(c + run, next) : 0);
     const int erase = erasable ? writer_.EraseCost(run) + (more ? move_cost(c, next) : 0) : plain;
-    if (erase < plain && erase < repeat) {
+    if (erase < plain) {
       writer_.Erase(run);
-      c += run;
-    } else if (repeat < plain) {
-      writer_.Repeat(g, run);
       c += run;
     } else {
       for (int k = 0; k < count; ++k) writer_.Put(g);

@@ -89,7 +89,8 @@ TerminalStrings TerminalStrings::OfCurrentTerminal() {
   t.cud = TerminfoString("cud");
   t.cuu = TerminfoString("cuu");
   t.ech = TerminfoString("ech");
-  t.rep = TerminfoString("rep");
+  // rep is not taken: many terminals that name themselves xterm-256color
+  // do not repeat, and would show one character where a run was meant.
   // The ANSI colours where the terminal has them; the older setf/setb count
   // the colours in another order and are not used.
   t.setaf = TerminfoString("setaf");

@@ -38,7 +38,7 @@ struct TerminalStrings {
   std::string sgr;  // with parameters: every attribute at once
   std::string civis, cnorm;
   // With parameters.
-  std::string cup, hpa, vpa, cuf, cub, cud, cuu, ech, rep, setaf, setab;
+  std::string cup, hpa, vpa, cuf, cub, cud, cuu, ech, setaf, setab;
   // Scrolling a region: its rows (csr), a line up at its bottom (ind) or
   // down at its top (ri).
   std::string csr, ind, ri;

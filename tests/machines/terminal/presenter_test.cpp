@@ -228,8 +228,8 @@ class ModelTerminal {
       case 'J':
         for (int r = 0; r < rows_; ++r) Erase(r, 0, cols_);
         break;
-      case 'b':
-        for (int k = 0; k < n; ++k) Print(last_);
+      case 'b':  // repeat: not every terminal that names itself xterm has it
+        ADD_FAILURE() << "the repeat sequence was sent";
         break;
       case 'm':
         Sgr(p.empty() ? std::vector<int>{0} : p);
