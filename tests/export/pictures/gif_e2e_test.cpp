@@ -31,6 +31,9 @@ TEST(GifEndToEnd, TheSessionDecodesToTheProgramsScreens) {
   TmuxPane vpdemo;
   ASSERT_TRUE(StartVpdemo(vpdemo, folder.path(), "--fast --gif " + ShellQuote(gif)));
   ASSERT_TRUE(vpdemo.WaitForText("Enter выбрать команду")) << vpdemo.last();
+  // A screen that stands for less than two hundredths is merged into the
+  // next one: the menu stands a while, as it does for a person.
+  std::this_thread::sleep_for(std::chrono::milliseconds(200));
   Press(vpdemo, "Left");
   Press(vpdemo, "Enter");
   ASSERT_EQ(vpdemo.ExitStatus(), 0);
