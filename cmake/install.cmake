@@ -11,6 +11,12 @@ if(TARGET vp_terminal)
 else()
   set(VP_HAVE_TERMINAL OFF)
 endif()
+# A static terminal library with sound names ALSA's target in its link.
+if(TARGET vp_terminal AND VP_SOUND AND NOT BUILD_SHARED_LIBS)
+  set(VP_TERMINAL_NEEDS_ALSA ON)
+else()
+  set(VP_TERMINAL_NEEDS_ALSA OFF)
+endif()
 
 install(EXPORT VendarisTargets
   NAMESPACE Vendaris::
@@ -38,11 +44,16 @@ install(FILES
 # where the file lies, so an installed tree can be moved.
 file(RELATIVE_PATH VP_PC_TO_PREFIX /vp/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vp)
 set(VP_PC_PREFIX "\${pcfiledir}/${VP_PC_TO_PREFIX}")
-# A static terminal library brings its need for ncursesw to the client's link.
+# A static terminal library brings its need for ncursesw (and ALSA, with
+# sound) to the client's link.
+set(_vp_terminal_needs ncursesw)
+if(VP_SOUND)
+  string(APPEND _vp_terminal_needs ", alsa")
+endif()
 if(BUILD_SHARED_LIBS)
-  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}\nRequires.private: ncursesw")
+  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}\nRequires.private: ${_vp_terminal_needs}")
 else()
-  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}, ncursesw")
+  set(VP_PC_REQUIRES "Requires: vendaris = ${PROJECT_VERSION}, ${_vp_terminal_needs}")
 endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vendaris.pc.in ${PROJECT_BINARY_DIR}/vendaris.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vendaris.pc

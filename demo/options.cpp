@@ -54,7 +54,7 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name(arg.name);
     const bool takes_value = name == "--printer" || name == "--printer-encoding" ||
                              name == "--record" || name == "--play" || name == "--playback-delay" ||
-                             name == "--cast";
+                             name == "--cast" || name == "--sound" || name == "--sound-file";
 
     if (!takes_value && arg.value) return Error("option " + name + " takes no value");
     std::string value;
@@ -90,6 +90,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--cast") {
       if (value.empty()) return Error("--cast needs a file name");
       o.cast_file = value;
+    } else if (name == "--sound") {
+      if (value == "auto") {
+        o.sound = SoundChoice::kAuto;
+      } else if (value == "on") {
+        o.sound = SoundChoice::kOn;
+      } else if (value == "off") {
+        o.sound = SoundChoice::kOff;
+      } else if (value == "bell") {
+        o.sound = SoundChoice::kBell;
+      } else {
+        return Error("--sound: '" + value + "' is not one of auto, on, off, bell");
+      }
+    } else if (name == "--sound-file") {
+      if (value.empty()) return Error("--sound-file needs a file name");
+      o.sound_file = value;
     } else if (name == "--playback-delay") {
       unsigned ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
@@ -151,6 +166,13 @@ of the emulated PC:
                            not with --fast
   --cast FILE              write the session's 80x25 screen to FILE as an
                            asciicast v2 recording (asciinema play FILE)
+  --sound WHERE            where the PC speaker is heard: auto (the sound
+                           device, the terminal's bell over ssh or without
+                           one; the default), on (the sound device, over ssh
+                           too), off, or bell (the terminal's bell); with
+                           --fast tones take no time and only bells are heard
+  --sound-file FILE        write the speaker to FILE as a WAV file (mono,
+                           16-bit, 44.1 kHz), its silences included
   --help                   show this text
   --version                show the version
 
