@@ -31,6 +31,9 @@ using testing_support::WaveProbe;
 using testing_support::WavSamples;
 
 const std::string kProbe = VP_BINARY_DIR "/termprobe";
+// A build without sound (VP_SOUND off) rings the terminal's bell wherever a
+// device would play.
+constexpr bool kSound = VP_SOUND;
 constexpr int kRate = testing_support::kWaveRate;
 
 // The probe in a tmux pane of its own, with the sound device of its folder.
@@ -115,6 +118,7 @@ class SpeakerEndToEnd : public testing::Test {
 // At the real pace the siren sounds on the device as the program timed it,
 // and the WAV file keeps the same wave with the silence before it.
 TEST_F(SpeakerEndToEnd, TheSirenOnTheDeviceAndInTheFileSweepsAsTimed) {
+  if (!kSound) GTEST_SKIP() << "built without sound (VP_SOUND off)";
   Probe p;
   const fs::path raw = p.In("device.raw");
   const fs::path wav = p.In("speaker.wav");
@@ -186,9 +190,10 @@ TEST_F(SpeakerEndToEnd, TheSoundDeviceOrTheTerminalsBellAsAsked) {
     ASSERT_TRUE(p.Start(std::string("--fast ") + c.args, env)) << p.pane().Screen();
     ASSERT_TRUE(p.Siren(300ms)) << p.pane().Screen();
     std::this_thread::sleep_for(400ms);  // the beep is heard whole
-    EXPECT_EQ(p.Rang(), c.terminal_bell);
+    const bool device = c.device && kSound;
+    EXPECT_EQ(p.Rang(), c.terminal_bell || (c.device && !kSound));
     EXPECT_EQ(p.Quit(), 0) << p.pane().Screen();
-    if (!c.device) {
+    if (!device) {
       EXPECT_FALSE(fs::exists(raw)) << "the device was opened";
       continue;
     }
@@ -206,6 +211,7 @@ TEST_F(SpeakerEndToEnd, TheSoundDeviceOrTheTerminalsBellAsAsked) {
 // A device that fails is never an error: nothing is said on the screen, and
 // from then on the terminal's bell rings instead.
 TEST_F(SpeakerEndToEnd, AFailingDeviceGivesTheTerminalsBellSilently) {
+  if (!kSound) GTEST_SKIP() << "built without sound (VP_SOUND off)";
   Probe p;
   ASSERT_TRUE(p.Start("--fast --sound on", p.FileDevice("/nonexistent-folder/device.raw")))
       << p.pane().Screen();
