@@ -4,6 +4,8 @@
 // WAV recording keeps, so what is heard and what is kept are one wave.
 #pragma once
 
+#include <vendaris/platform/config.h>
+
 #include <cstddef>
 #include <cstdint>
 #include <deque>

@@ -161,8 +161,9 @@ struct TerminalSettings {
   // the clock of on_frame, on the emulated PC's clock (which runs ahead of
   // it while the program's delays are owed), a tone of `hz` (0: silence)
   // held until the next change, or when `until_us` is later only until then
-  // (the bell). With `fast` tones take no time and only the bells are told.
-  // vpdemo --sound-file records the speaker here.
+  // (the bell). With `fast` tones take no time and are not told; the bells
+  // are, the one that a tone starting rings too. vpdemo --sound-file records
+  // the speaker here.
   std::function<void(int64_t at_us, uint16_t hz, int64_t until_us)> on_speaker = nullptr;
   // Called once the session is over and the terminal has been given back
   // (its transcript printed), on every way out of Run() that took the
