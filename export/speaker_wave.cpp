@@ -6,6 +6,7 @@
 #include <fstream>
 #include <limits>
 #include <ostream>
+#include <utility>
 #include <vector>
 
 namespace vp::platform {
@@ -111,8 +112,9 @@ std::string WavRecording::Header(uint64_t data_bytes) {
   return h;
 }
 
-WavRecording::WavRecording(std::ostream& out, int64_t origin_us)
-    : out_(out), origin_us_(origin_us) {
+WavRecording::WavRecording(std::ostream& out, int64_t origin_us,
+                           std::function<bool(uint64_t)> hole)
+    : out_(out), origin_us_(origin_us), hole_(std::move(hole)) {
   // Until Finish the sizes are unknown: the largest ones tell a reader to
   // read on to the end of the file.
   out_ << Header(std::numeric_limits<uint32_t>::max());
@@ -122,6 +124,18 @@ WavRecording::WavRecording(std::ostream& out, int64_t origin_us)
 
 void WavRecording::WriteUpTo(int64_t sample) {
   while (!stopped_at_us_ && wave_.position() < sample) {
+    const int64_t left = sample - wave_.position();
+    if (hole_ && wave_.Quiet() && left >= static_cast<int64_t>(kPieceSamples)) {
+      // A long silence, up to the next change: a hole in the file.
+      const int64_t first = wave_.position();
+      if (!hole_(2 * static_cast<uint64_t>(left))) {
+        stopped_at_us_ = first * 1'000'000 / kSpeakerRate;
+        return;
+      }
+      wave_.SkipSilence(left);
+      data_bytes_ += 2 * static_cast<uint64_t>(left);
+      return;
+    }
     const auto n = static_cast<size_t>(
         std::min<int64_t>(sample - wave_.position(), static_cast<int64_t>(kPieceSamples)));
     const int64_t first = wave_.position();

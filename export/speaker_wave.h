@@ -9,6 +9,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <deque>
+#include <functional>
 #include <iosfwd>
 #include <optional>
 #include <span>
@@ -57,6 +58,9 @@ class SquareWave {
   // True when nothing sounds from position() on: the speaker is silent and
   // no change waits.
   bool Quiet() const { return queue_.empty() && !Sounding(position_); }
+  // Moves on by n samples of silence without rendering them; only while
+  // Quiet().
+  void SkipSilence(int64_t n) { position_ += n; }
 
  private:
   bool Sounding(int64_t sample) const { return hz_ != 0 && (end_ <= at_ || sample < end_); }
@@ -88,7 +92,13 @@ int64_t SampleAt(int64_t us, int64_t origin_us, int rate = kSpeakerRate);
 // that vpdemo records through).
 class WavRecording {
  public:
-  WavRecording(std::ostream& out, int64_t origin_us);
+  // `hole`, when given, stands in for writing a silence of a second or more:
+  // it is asked to add that many zero bytes to the file without writing
+  // them (HeldFileBuf::Skip), so that a change after a long quiet spell
+  // costs the program no time; false from it stops the recording as a
+  // failed write does.
+  WavRecording(std::ostream& out, int64_t origin_us,
+               std::function<bool(uint64_t zero_bytes)> hole = nullptr);
 
   // The speaker changes at `at_us`: a tone of hz (0: silence), held, or up
   // to `until_us` when that is later (the bell). A change earlier than one
@@ -111,6 +121,7 @@ class WavRecording {
 
   std::ostream& out_;
   int64_t origin_us_;
+  std::function<bool(uint64_t)> hole_;
   SquareWave wave_;
   std::vector<int16_t> samples_;
   std::string bytes_;

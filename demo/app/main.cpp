@@ -127,7 +127,8 @@ int main(int argc, char** argv) {
   if (!options.sound_file.empty()) {
     if (!sound_file.Open(options.sound_file))
       return Fail("--sound-file: cannot write " + options.sound_file);
-    wav = std::make_unique<vp::platform::WavRecording>(sound_out, NowUs());
+    wav = std::make_unique<vp::platform::WavRecording>(
+        sound_out, NowUs(), [&sound_file](uint64_t zeros) { return sound_file.Skip(zeros); });
     settings.on_speaker = [&wav](int64_t at_us, uint16_t hz, int64_t until_us) {
       wav->Change(at_us, hz, until_us);
     };

@@ -2,9 +2,13 @@
 #include <vendaris/export/speaker_wave.h>
 
 #include <gtest/gtest.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <filesystem>
 #include <fstream>
 #include <initializer_list>
 #include <sstream>
@@ -18,6 +22,8 @@
 
 namespace vp::platform {
 namespace {
+
+namespace fs = std::filesystem;
 
 using testing_support::RawSamples;
 using testing_support::WaveProbe;
@@ -185,6 +191,76 @@ TEST(WavRecording, AWriteThatFailsStopsTheRecordingWhereItFailed) {
   wav.Finish(4'000'000);
   EXPECT_EQ(wav.stopped_at_us(), int64_t{1'200'000});
   EXPECT_EQ(wav.data_bytes(), 2u * (kSpeakerRate / 5 + kSpeakerRate));
+}
+
+// A silence of a second or more is a hole in the file, not written: the
+// file reads the same, and a size limit stops it as a write would, without
+// ending the process.
+TEST(WavRecording, ALongSilenceIsAHoleInTheFile) {
+  const testing_support::TempFolder folder;
+  const std::string path = (folder / "quiet.wav").string();
+  std::vector<uint64_t> holes;
+  uint64_t data_bytes = 0;
+  {
+    HeldFileBuf file;
+    ASSERT_TRUE(file.Open(path));
+    std::ostream out(&file);
+    WavRecording wav(out, 0, [&](uint64_t zeros) {
+      holes.push_back(zeros);
+      return file.Skip(zeros);
+    });
+    wav.Change(30'000'000, 800);  // after half a minute
+    wav.Change(30'500'000, 0);
+    wav.Finish(30'750'000);
+    data_bytes = wav.data_bytes();
+    EXPECT_EQ(wav.stopped_at_us(), std::nullopt);
+  }
+  EXPECT_EQ(holes, (std::vector<uint64_t>{2u * 30 * kSpeakerRate}))
+      << "the silences before and after the tone: only the first is a second long";
+  ASSERT_TRUE(WriteWavSizes(path, data_bytes));
+  std::ifstream in(path, std::ios::binary);
+  std::string why;
+  const auto samples = WavSamples(std::string((std::istreambuf_iterator<char>(in)), {}), &why);
+  ASSERT_TRUE(samples) << why;
+  ASSERT_EQ(samples->size(), 30'750u * 441 / 10);
+  const WaveProbe probe(*samples);
+  EXPECT_EQ(probe.FirstSound(), 30u * kSpeakerRate);
+  EXPECT_EQ(probe.FirstSilence(30u * kSpeakerRate, 2), 30u * kSpeakerRate + kSpeakerRate / 2);
+  EXPECT_NEAR(probe.HzAround(30u * kSpeakerRate + 10'000, 8'000), 800, 4);
+
+  int report[2];
+  ASSERT_EQ(pipe(report), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {  // the limit is the child's alone
+    const rlimit lim{1 << 20, RLIM_INFINITY};
+    int64_t told[3] = {-1, 0, 0};
+    if (setrlimit(RLIMIT_FSIZE, &lim) == 0) {
+      HeldFileBuf file;
+      if (file.Open(path)) {
+        std::ostream out(&file);
+        WavRecording wav(out, 0, [&](uint64_t zeros) { return file.Skip(zeros); });
+        wav.Change(2'000'000, 500);
+        wav.Change(2'500'000, 0);
+        wav.Change(60'000'000, 600);  // the hole before it is past the limit
+        told[0] = wav.stopped_at_us().value_or(-1);
+        told[1] = file.error();
+        told[2] = static_cast<int64_t>(wav.data_bytes());
+      }
+    }
+    _exit(write(report[1], told, sizeof told) == sizeof told ? 0 : 1);
+  }
+  close(report[1]);
+  int64_t told[3] = {};
+  const bool reported = read(report[0], told, sizeof told) == sizeof told;
+  close(report[0]);
+  int status = 0;
+  waitpid(child, &status, 0);
+  ASSERT_TRUE(reported && WIFEXITED(status) && WEXITSTATUS(status) == 0) << "not ended by SIGXFSZ";
+  EXPECT_EQ(told[0], 2'500'000) << "the first sample missing";
+  EXPECT_EQ(told[1], EFBIG);
+  EXPECT_EQ(told[2], 2 * 2'500 * 441 / 10);
+  EXPECT_EQ(fs::file_size(path), 44u + 2 * 2'500 * 441 / 10) << "the file as it was before the hole";
 }
 
 TEST(WavRecording, SizesAreWrittenOnlyIntoAWholeHeader) {
