@@ -42,8 +42,9 @@ endif
 WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 
 # The Debian packages, by what needs them. Every build: the compiler and
-# build tools, ncursesw (the terminal machine) and libpng and giflib (the
-# pictures of the screen, built when both are there). The tests: GoogleTest,
+# build tools, ncursesw and ALSA's library (the terminal machine, its screen
+# and its sound) and libpng and giflib (the pictures of the screen, built
+# when both are there). The tests: GoogleTest,
 # tmux for the end-to-end tests, pkg-config for the install test, and for the
 # tests of 8-bit locales the locale sources (locales, for localedef) and luit
 # (x11-utils), which turns a tmux pane into a KOI8-R terminal. Then valgrind,
@@ -51,7 +52,7 @@ WERROR := $(if $(filter true 1 yes,$(CI)),ON,OFF)
 # Doxygen for the API reference, dpkg-dev and debhelper (and Doxygen) for the
 # Debian packages and lintian and man-db (with pkg-config) for their check,
 # each only for its own target.
-BUILD_PACKAGES := g++ cmake make libncurses-dev libpng-dev libgif-dev
+BUILD_PACKAGES := g++ cmake make libncurses-dev libasound2-dev libpng-dev libgif-dev
 TEST_PACKAGES := libgtest-dev tmux pkgconf locales x11-utils
 VALGRIND_PACKAGES := valgrind
 BENCH_PACKAGES := libbenchmark-dev

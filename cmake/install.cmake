@@ -16,6 +16,13 @@ if(TARGET vp_terminal)
 else()
   set(VP_HAVE_TERMINAL OFF)
 endif()
+# The static terminal library, installed beside the shared one, names ALSA's
+# target in its link when it plays sound.
+if(TARGET vp_terminal AND VP_SOUND)
+  set(VP_TERMINAL_NEEDS_ALSA ON)
+else()
+  set(VP_TERMINAL_NEEDS_ALSA OFF)
+endif()
 
 install(EXPORT VendarisTargets
   NAMESPACE Vendaris::
@@ -43,6 +50,12 @@ install(FILES
 # where the file lies, so an installed tree can be moved.
 file(RELATIVE_PATH VP_PC_TO_PREFIX /vp/${CMAKE_INSTALL_LIBDIR}/pkgconfig /vp)
 set(VP_PC_PREFIX "\${pcfiledir}/${VP_PC_TO_PREFIX}")
+# The static terminal library brings its need for ncursesw (and ALSA, with
+# sound) to a client's link.
+set(VP_PC_TERMINAL_PRIVATE ncursesw)
+if(VP_SOUND)
+  string(APPEND VP_PC_TERMINAL_PRIVATE ", alsa")
+endif()
 configure_file(${PROJECT_SOURCE_DIR}/cmake/vendaris.pc.in ${PROJECT_BINARY_DIR}/vendaris.pc @ONLY)
 install(FILES ${PROJECT_BINARY_DIR}/vendaris.pc
   DESTINATION ${CMAKE_INSTALL_LIBDIR}/pkgconfig COMPONENT dev)

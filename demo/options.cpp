@@ -54,7 +54,8 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     const std::string name(arg.name);
     const bool takes_value = name == "--printer" || name == "--printer-encoding" ||
                              name == "--record" || name == "--play" || name == "--playback-delay" ||
-                             name == "--cast" || name == "--gif";
+                             name == "--cast" || name == "--gif" || name == "--sound" ||
+                             name == "--sound-file";
 
     if (!takes_value && arg.value) return Error("option " + name + " takes no value");
     std::string value;
@@ -93,6 +94,21 @@ CommandLine ParseCommandLine(const std::vector<std::string>& args) {
     } else if (name == "--gif") {
       if (value.empty()) return Error("--gif needs a file name");
       o.gif_file = value;
+    } else if (name == "--sound") {
+      if (value == "auto") {
+        o.sound = SoundChoice::kAuto;
+      } else if (value == "on") {
+        o.sound = SoundChoice::kOn;
+      } else if (value == "off") {
+        o.sound = SoundChoice::kOff;
+      } else if (value == "bell") {
+        o.sound = SoundChoice::kBell;
+      } else {
+        return Error("--sound: '" + value + "' is not one of auto, on, off, bell");
+      }
+    } else if (name == "--sound-file") {
+      if (value.empty()) return Error("--sound-file needs a file name");
+      o.sound_file = value;
     } else if (name == "--playback-delay") {
       unsigned ms = 0;
       const auto [end, ec] = std::from_chars(value.data(), value.data() + value.size(), ms);
@@ -156,6 +172,13 @@ of the emulated PC:
                            asciicast v2 recording (asciinema play FILE)
   --gif FILE               write the session's screen to FILE as an animated
                            GIF in the PC's font and colours
+  --sound WHERE            where the PC speaker is heard: auto (the sound
+                           device, the terminal's bell over ssh or without
+                           one; the default), on (the sound device, over ssh
+                           too), off, or bell (the terminal's bell); with
+                           --fast tones take no time and only bells are heard
+  --sound-file FILE        write the speaker to FILE as a WAV file (mono,
+                           16-bit, 44.1 kHz), its silences included
   --help                   show this text
   --version                show the version
 

@@ -16,6 +16,14 @@ namespace vp::demo {
 
 inline constexpr std::string_view kProgramVersion = "2.0.0";
 
+// Where the PC speaker is heard (--sound).
+enum class SoundChoice {
+  kAuto,  // the sound device, unless over ssh or none opens: then the terminal's bell
+  kOn,    // the sound device, over ssh too; the bell when none opens
+  kOff,   // nothing
+  kBell,  // the terminal's bell
+};
+
 struct DemoOptions {
   bool fast = false;  // no waiting, no delays, no write pacing
   bool mono = false;  // BIOS video mode 7
@@ -25,6 +33,8 @@ struct DemoOptions {
   std::optional<uint16_t> playback_delay;  // ms after each key played back
   std::string cast_file;                   // the screen as an asciicast v2 recording
   std::string gif_file;                    // the screen as an animated GIF
+  SoundChoice sound = SoundChoice::kAuto;
+  std::string sound_file;  // the speaker as a WAV file
 };
 
 enum class CommandLineAction { kRun, kHelp, kVersion, kError };

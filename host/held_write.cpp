@@ -99,6 +99,33 @@ bool HeldFileBuf::WriteTailAt(off_t at) {
   return lseek(fd_, at, SEEK_SET) == at;
 }
 
+bool HeldFileBuf::Skip(size_t size) {
+  if (!Flush()) return false;
+  record_start_ = written_;
+  const off_t end = written_ + static_cast<off_t>(size);
+  sigset_t held, old_mask, pending;
+  sigemptyset(&held);
+  sigaddset(&held, SIGXFSZ);
+  pthread_sigmask(SIG_BLOCK, &held, &old_mask);
+  sigpending(&pending);
+  const bool xfsz_was_pending = sigismember(&pending, SIGXFSZ) == 1;
+  int rc = ftruncate(fd_, end);
+  int error = rc == 0 ? 0 : errno;
+  if (rc == 0 && lseek(fd_, end, SEEK_SET) < 0) error = errno;
+  if (error == EFBIG && !xfsz_was_pending) TakeBack(SIGXFSZ);
+  pthread_sigmask(SIG_SETMASK, &old_mask, nullptr);
+  if (error != 0) {
+    error_ = error;
+    // Extended but not positioned: cut back to the last whole record (if
+    // that fails too, the hole stays, and reads as zeros).
+    if (rc == 0 && ftruncate(fd_, record_start_) != 0) error_ = error;
+    return false;
+  }
+  written_ = end;
+  record_start_ = written_;
+  return true;
+}
+
 bool HeldFileBuf::Flush() {
   size_t done = 0;
   while (error_ == 0 && fd_ >= 0 && done < pending_.size()) {

@@ -1,5 +1,6 @@
 // vpdemo: the demonstration program of the window package Vendaris and the
 // menu package Pelkan, on the emulated PC in a real terminal.
+#include <chrono>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
@@ -14,6 +15,7 @@
 #if VP_HAVE_GIF
 #include <vendaris/export/pictures/gif_recording.h>
 #endif
+#include <vendaris/export/speaker_wave.h>
 #include <vendaris/host/file_printer.h>
 #include <vendaris/host/internal/held_write.h>
 #include <vendaris/machines/terminal/terminal.h>
@@ -42,6 +44,29 @@ std::string InstalledDocs() {
   std::string text = docs.string();
   if (text.size() > 1 && text.back() == '/') text.pop_back();
   return text;
+}
+
+// The monotonic clock of the machine's on_frame and on_speaker, in
+// microseconds.
+int64_t NowUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
+
+vp::platform::SpeakerOutput SpeakerOf(vp::demo::SoundChoice choice) {
+  using vp::demo::SoundChoice;
+  using vp::platform::SpeakerOutput;
+  switch (choice) {
+    case SoundChoice::kAuto:
+      return SpeakerOutput::kAuto;
+    case SoundChoice::kOn:
+      return SpeakerOutput::kSound;
+    case SoundChoice::kOff:
+      return SpeakerOutput::kOff;
+    case SoundChoice::kBell:
+      break;
+  }
+  return SpeakerOutput::kBell;
 }
 
 // A time into the recording in seconds, to the hundredth.
@@ -124,8 +149,27 @@ int main(int argc, char** argv) {
     };
   }
 
-  // The recording and the printer end with the session, on every way out
-  // but a crash (a signal's end too): the recording gets its closing event,
+  // --sound-file: the speaker as a WAV file from the start of the session,
+  // under the same rule as --cast (whole pieces of the wave, a stop told at
+  // the end).
+  vp::platform::HeldFileBuf sound_file;
+  std::ostream sound_out(&sound_file);
+  std::unique_ptr<vp::platform::WavRecording> wav;
+  settings.speaker = SpeakerOf(options.sound);
+  if (!options.sound_file.empty()) {
+    if (!sound_file.Open(options.sound_file))
+      return Fail("--sound-file: cannot write " + options.sound_file);
+    wav = std::make_unique<vp::platform::WavRecording>(
+        sound_out, NowUs(), [&sound_file](uint64_t zeros) { return sound_file.Skip(zeros); });
+    settings.on_speaker = [&wav](int64_t at_us, uint16_t hz, int64_t until_us) {
+      wav->Change(at_us, hz, until_us);
+    };
+  }
+
+  // The recordings and the printer end with the session, on every way out
+  // but a crash (a signal's end too): the cast gets its closing event, the
+  // GIF its last screen, held, the WAV file the rest of its wave and its true
+  // sizes,
   // a command that does not end when its input closes is ended, and the user
   // is told of either after the terminal has been given back.
   vp::platform::FilePrinter printer(options.printer);
@@ -144,6 +188,14 @@ int main(int argc, char** argv) {
                   << SecondsText(*at) << " s: " << std::strerror(gif_file.error()) << "\n";
     }
 #endif
+    if (wav) {
+      wav->Finish(NowUs());
+      if (const auto at = wav->stopped_at_us())
+        std::cerr << "vpdemo: --sound-file: recording to " << options.sound_file
+                  << " stopped at " << SecondsText(*at) << " s: "
+                  << std::strerror(sound_file.error()) << "\n";
+      vp::platform::WriteWavSizes(options.sound_file, wav->data_bytes());
+    }
     if (const std::string note = printer.Finish(); !note.empty())
       std::cerr << "vpdemo: " << note << "\n";
   };

@@ -43,6 +43,12 @@ class HeldFileBuf : public std::streambuf {
   // write has succeeded.
   int error() const { return error_; }
 
+  // A record of `size` zero bytes that takes no writing: the file is
+  // extended over them (a hole, which reads as zeros). What was put before
+  // is flushed first. False, with error() set, when the file cannot grow
+  // (a size limit gives EFBIG, as a write would, and ends nothing).
+  bool Skip(size_t size);
+
  protected:
   std::streamsize xsputn(const char* data, std::streamsize size) override;
   int_type overflow(int_type ch) override;

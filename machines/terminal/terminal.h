@@ -1,7 +1,8 @@
 // The terminal machine: the emulated PC presented in a real terminal. The
 // video memory is shown as an 80x25 screen of code page 866 glyphs in the
 // PC's colours, terminal keys become PC key codes, the terminal's mouse drives
-// the mouse driver and the speaker rings the terminal bell. It is the
+// the mouse driver and the speaker sounds on the sound device or rings the
+// terminal bell (TerminalSettings::speaker). It is the
 // real-terminal sibling of the headless machine (machines/headless/headless.h).
 //
 // Use:
@@ -120,6 +121,21 @@ struct Machine;
 
 namespace vp::platform {
 
+// Where the PC speaker (the screen unit's tones and the bell of character 7)
+// is heard.
+enum class SpeakerOutput {
+  // The terminal's bell: a tone that starts rings it, a sweep of tones stays
+  // one bell, and so does a run of bells.
+  kBell,
+  // The sound device when one opens and the program does not run over ssh
+  // (SSH_CONNECTION or SSH_TTY set), else the terminal's bell.
+  kAuto,
+  // The sound device, over ssh too; the terminal's bell when none opens.
+  kSound,
+  // Nothing is heard.
+  kOff,
+};
+
 struct TerminalSettings {
   // No waiting at all: Delay returns at once and the video writes are not paced.
   bool fast = false;
@@ -145,6 +161,22 @@ struct TerminalSettings {
   // (also while the terminal is too small to show it). vpdemo --cast records
   // the session here.
   std::function<void(const VideoAdapter& video, int64_t now_us)> on_frame = nullptr;
+  // Where the speaker is heard. On the sound device it is a square wave at
+  // each tone's frequency, every change heard 50 ms (one fixed latency)
+  // after its time on the emulated PC's clock, and the bell a beep of a
+  // quarter of a second at 896 Hz. A device that does not open, or fails
+  // later, gives the terminal's bell, and nothing is said. With `fast`
+  // tones take no time, so only the bell is heard: a tone that starts rings
+  // it as under kBell (on the sound device too).
+  SpeakerOutput speaker = SpeakerOutput::kBell;
+  // Told of every change of the speaker, whatever is heard: at `at_us` of
+  // the clock of on_frame, on the emulated PC's clock (which runs ahead of
+  // it while the program's delays are owed), a tone of `hz` (0: silence)
+  // held until the next change, or when `until_us` is later only until then
+  // (the bell). With `fast` tones take no time and are not told; the bells
+  // are, the one that a tone starting rings too. vpdemo --sound-file records
+  // the speaker here.
+  std::function<void(int64_t at_us, uint16_t hz, int64_t until_us)> on_speaker = nullptr;
   // Called once the session is over and the terminal has been given back
   // (its transcript printed), on every way out of Run() that took the
   // terminal: a return, ProgramExit, an exception, and a signal or a hang-up

@@ -45,6 +45,22 @@ TEST(CommandLine, SettingsInBothSpellings) {
   EXPECT_EQ(c.options.playback_delay, uint16_t{0});
 }
 
+// Where the speaker is heard: the sound device unless over ssh by default.
+TEST(CommandLine, SoundChoices) {
+  EXPECT_EQ(ParseCommandLine({}).options.sound, SoundChoice::kAuto);
+  EXPECT_TRUE(ParseCommandLine({}).options.sound_file.empty());
+  const std::pair<const char*, SoundChoice> choices[] = {{"auto", SoundChoice::kAuto},
+                                                         {"on", SoundChoice::kOn},
+                                                         {"off", SoundChoice::kOff},
+                                                         {"bell", SoundChoice::kBell}};
+  for (const auto& [word, choice] : choices) {
+    const CommandLine cl = ParseCommandLine(Args{"--sound", word, "--sound-file=s.wav"});
+    ASSERT_EQ(cl.action, CommandLineAction::kRun) << cl.error;
+    EXPECT_EQ(cl.options.sound, choice) << word;
+    EXPECT_EQ(cl.options.sound_file, "s.wav");
+  }
+}
+
 TEST(CommandLine, HelpAndVersionWin) {
   EXPECT_EQ(ParseCommandLine(Args{"--fast", "--help", "--bogus"}).action, CommandLineAction::kHelp);
   EXPECT_EQ(ParseCommandLine(Args{"-h"}).action, CommandLineAction::kHelp);
@@ -89,6 +105,10 @@ TEST(CommandLine, BadArgumentsGiveOneLineErrors) {
       {{"--fast", "--play", "a", "--playback-delay", "500"}, "cannot be used with --fast"},
       {{"--play", "a", "--playback-delay=0", "--fast"}, "cannot be used with --fast"},
       {{"--record", "a", "--play", "b"}, "cannot be used together"},
+      {{"--sound", "loud"}, "--sound: 'loud' is not one of auto, on, off, bell"},
+      {{"--sound="}, "--sound: '' is not one of"},
+      {{"--sound"}, "--sound needs a value"},
+      {{"--sound-file="}, "--sound-file needs a file name"},
   };
   for (const Case& c : cases) {
     const CommandLine cl = ParseCommandLine(c.args);

@@ -1,6 +1,7 @@
 #include "vpdemo_pane.h"
 
 #include <chrono>
+#include <fstream>
 #include <thread>
 
 #include "tests/support/shell.h"
@@ -20,8 +21,13 @@ bool StartVpdemo(TmuxPane& pane, const std::filesystem::path& folder, const std:
   o.cwd = folder;
   o.cols = cols;
   o.rows = rows;
-  return pane.Start("env LC_ALL=C.UTF-8 " + env + " " + ShellQuote(VpdemoPath().string()) + " " +
-                        args + "\n" + pane.KeepOpen(),
+  // The program's sound device (its --sound auto) is ALSA's null device, so
+  // that a run of the tests is never heard.
+  const std::filesystem::path alsa = pane.folder() / "asound.conf";
+  std::ofstream(alsa) << "pcm.!default { type null }\n";
+  return pane.Start("env LC_ALL=C.UTF-8 ALSA_CONFIG_PATH=" + ShellQuote(alsa.string()) + " " +
+                        env + " " + ShellQuote(VpdemoPath().string()) + " " + args + "\n" +
+                        pane.KeepOpen(),
                     o);
 }
 

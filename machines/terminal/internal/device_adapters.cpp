@@ -5,6 +5,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include <vendaris/export/speaker_wave.h>
 #include <vendaris/machines/terminal/internal/machine.h>
 
 #define NCURSES_NOMACROS 1
@@ -72,24 +73,54 @@ void ConsoleAdapter::Delay(uint16_t ms) {
   if (!m_.owed.Owe(deadline, now)) m_.Settle();
 }
 
-void ConsoleAdapter::Beep() {
-  if (m_.session.open()) beep();
+bool ConsoleAdapter::Live() const { return m_.speaker && !m_.speaker->failed(); }
+
+void ConsoleAdapter::Change(int64_t at, uint16_t hz, int64_t until) {
+  if (m_.settings.on_speaker) m_.settings.on_speaker(at, hz, until);
+  if (Live()) m_.speaker->Change(at, hz, until);
 }
 
-// A program that sounds a tone or the bell is not at rest: its key tests
-// still nap, but not until input.
-void ConsoleAdapter::Sound(uint16_t) {
+void ConsoleAdapter::TerminalBell() {
+  if (m_.session.open() && m_.settings.speaker != SpeakerOutput::kOff) beep();
+}
+
+void ConsoleAdapter::Beep(int64_t at, bool ring) {
+  Change(at, kBellHz, at + kBellUs);
+  if (!Live() && ring) TerminalBell();
+}
+
+// Without `fast` a tone lasts as long as the program's delays after it: it
+// is placed at its time on the emulated clock, which runs ahead of the real
+// one while the delays are owed. With `fast` it takes no time, and only the
+// bell that a tone starting rings is heard. A program that sounds a tone or
+// the bell is not at rest: its key tests still nap, but not until input.
+void ConsoleAdapter::Sound(uint16_t hz) {
   m_.governor.Stirred();
-  if (!speaker_.sounding()) m_.Settle();  // a tone that starts may ring the bell
-  if (speaker_.Sound(NowUs())) Beep();
+  if (!m_.settings.fast) {
+    Change(m_.pacer.DoneAt(NowUs()), hz, 0);
+    if (Live()) return;
+    if (!speaker_.sounding()) m_.Settle();  // a tone that starts may ring the bell
+    if (speaker_.Sound(NowUs())) TerminalBell();
+    return;
+  }
+  if (!speaker_.sounding()) m_.Settle();
+  const int64_t now = NowUs();
+  if (speaker_.Sound(now)) Beep(now, true);
 }
 
-void ConsoleAdapter::NoSound() { speaker_.NoSound(); }
+void ConsoleAdapter::NoSound() {
+  if (!m_.settings.fast) Change(m_.pacer.DoneAt(NowUs()), 0, 0);
+  speaker_.NoSound();
+}
 
 void ConsoleAdapter::Bell() {
   m_.governor.Stirred();
   m_.Settle();
-  if (speaker_.Bell(NowUs())) Beep();
+  const int64_t now = NowUs();
+  // On the sound device every bell is heard; the terminal's bell is rung
+  // once for a run of them.
+  const bool ring = speaker_.Bell(now);
+  Beep(m_.pacer.DoneAt(now), ring);
 }
 
 // ---- the mouse driver -----------------------------------------------------

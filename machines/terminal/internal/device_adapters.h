@@ -1,8 +1,8 @@
 // The emulated PC's devices as the terminal machine hands them to the
 // program: each implements one of the PC's interfaces over the machine's
-// parts (Machine, machine.h). The console is the keyboard with
-// the timer's delay and the speaker; the mouse driver reads the terminal's
-// mouse; the printer is the one the machine was given, watched; the screen
+// parts (Machine, machine.h). The console is the keyboard with the timer's
+// delay and the speaker (the sound device or the terminal's bell); the mouse
+// driver reads the terminal's mouse; the printer is the one the machine was given, watched; the screen
 // observer hears of every write to the video memory and decides when a frame
 // is presented and how long the write takes.
 #pragma once
@@ -34,14 +34,24 @@ class ConsoleAdapter final : public Console {
   // Waits for real unless the machine is fast; a short delay is owed and
   // slept later, with the ones after it (owed_wait.h).
   void Delay(uint16_t ms) override;
-  // The speaker: a tone that starts, or the bell character, rings the
-  // terminal's bell, and a sweep of tones stays one bell (machines::SpeakerBell).
+  // The speaker: on the sound device each change at its time on the
+  // emulated clock (live_speaker.h); on the terminal's bell a tone that
+  // starts, or the bell character, rings it, and a sweep of tones stays one
+  // bell (machines::SpeakerBell). Either way on_speaker is told.
   void Sound(uint16_t hz) override;
   void NoSound() override;
   void Bell() override;
 
  private:
-  void Beep();
+  // The speaker changes at `at`: told to on_speaker and, while it works, to
+  // the sound device.
+  void Change(int64_t at, uint16_t hz, int64_t until);
+  // The bell's beep at `at`, or where the sound device is not heard, the
+  // terminal's bell when `ring`.
+  void Beep(int64_t at, bool ring);
+  void TerminalBell();
+  // The sound device is heard.
+  bool Live() const;
 
   Machine& m_;
   machines::SpeakerBell speaker_;

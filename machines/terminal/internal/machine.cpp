@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdlib>
 
 #include <vendaris/machines/terminal/internal/monotonic_clock.h>
 #include <vendaris/machines/terminal/internal/nap_length.h>
@@ -26,6 +27,16 @@ int LastRowShown(const VideoAdapter& video) {
   return 0;
 }
 
+// The program runs over ssh: its sound device, if it has one, is not where
+// its user sits.
+bool OverSsh() {
+  for (const char* name : {"SSH_CONNECTION", "SSH_TTY"}) {
+    const char* value = std::getenv(name);
+    if (value != nullptr && value[0] != '\0') return true;
+  }
+  return false;
+}
+
 }  // namespace
 
 terminal::Machine::Machine(TerminalSettings s, PrinterBios& p)
@@ -46,6 +57,9 @@ std::string terminal::Machine::Open() {
   Repaint();
   session.ReportingOn();
   video.SetObserver(&screen_observer);
+  if (settings.speaker == SpeakerOutput::kSound ||
+      (settings.speaker == SpeakerOutput::kAuto && !OverSsh()))
+    speaker = terminal::LiveSpeaker::Open();
   return {};
 }
 
@@ -67,6 +81,7 @@ void terminal::Machine::Close() {
   // the screen, below the last line that shows anything.
   session.Close(std::min(presenter.origin_row() + LastRowShown(video), presenter.rows() - 1));
   input.Clear();
+  speaker.reset();
 }
 
 void terminal::Machine::ServiceSignals() {

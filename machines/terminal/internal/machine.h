@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include <vendaris/machines/common/pacing.h>
@@ -17,6 +18,7 @@
 #include <vendaris/machines/terminal/internal/device_adapters.h>
 #include <vendaris/machines/terminal/internal/glyph_set.h>
 #include <vendaris/machines/terminal/internal/input_reader.h>
+#include <vendaris/machines/terminal/internal/live_speaker.h>
 #include <vendaris/machines/terminal/internal/owed_wait.h>
 #include <vendaris/machines/terminal/internal/presenter.h>
 #include <vendaris/machines/terminal/internal/session_signals.h>
@@ -96,6 +98,9 @@ struct terminal::Machine {
   machines::WritePacer pacer{!settings.fast};
   machines::PollGovernor governor;
   terminal::OwedWait owed;
+  // The sound device, while the session is open and the speaker is heard
+  // there (TerminalSettings::speaker); none: the terminal's bell.
+  std::unique_ptr<terminal::LiveSpeaker> speaker;
   // Changes wait to be presented. Every write and cursor move reaches the
   // machine through the screen observer, which sets it.
   bool dirty = true;

@@ -17,7 +17,9 @@
 //   q  end through the DOS exit with the code of --exit
 //
 // Options: --fast, --mono, --ctrl-c-ends, --exit CODE, --pid-file PATH (the
-// process id is written there once the terminal is set up).
+// process id is written there once the terminal is set up), --sound
+// bell|auto|on|off (where the speaker is heard), --sound-file PATH (the
+// speaker as a WAV file).
 #include <signal.h>
 #include <sys/resource.h>
 #include <unistd.h>
@@ -27,12 +29,14 @@
 #include <cstdlib>
 #include <deque>
 #include <fstream>
+#include <memory>
 #include <new>
 #include <stdexcept>
 #include <string>
 #include <string_view>
 
 #include <vendaris/drawing/drawing.h>
+#include <vendaris/export/speaker_wave.h>
 #include <vendaris/machines/terminal/terminal.h>
 #include <vendaris/platform/cp866.h>
 #include <vendaris/windows/vendaris.h>
@@ -43,6 +47,12 @@ using namespace vp::literals;
 using vp::platform::KeyEvent;
 using vp::platform::MouseStatus;
 using vp::platform::Platform;
+
+// The clock of the machine's on_speaker, in microseconds.
+int64_t SteadyUs() {
+  using namespace std::chrono;
+  return duration_cast<microseconds>(steady_clock::now().time_since_epoch()).count();
+}
 
 // A printer that is always ready and takes everything.
 class ReadyPrinter final : public vp::platform::PrinterBios {
@@ -258,6 +268,7 @@ int main(int argc, char** argv) {
   settings.program_name = "termprobe";
   int exit_code = 0;
   std::string pid_file;
+  std::string sound_file;
   for (int i = 1; i < argc; ++i) {
     const std::string_view arg = argv[i];
     if (arg == "--fast") {
@@ -270,10 +281,33 @@ int main(int argc, char** argv) {
       exit_code = std::atoi(argv[++i]);
     } else if (arg == "--pid-file" && i + 1 < argc) {
       pid_file = argv[++i];
+    } else if (arg == "--sound" && i + 1 < argc) {
+      const std::string_view where = argv[++i];
+      using vp::platform::SpeakerOutput;
+      settings.speaker = where == "auto" ? SpeakerOutput::kAuto
+                         : where == "on" ? SpeakerOutput::kSound
+                         : where == "off" ? SpeakerOutput::kOff
+                                          : SpeakerOutput::kBell;
+    } else if (arg == "--sound-file" && i + 1 < argc) {
+      sound_file = argv[++i];
     } else {
       std::fprintf(stderr, "termprobe: unknown option %s\n", argv[i]);
       return 2;
     }
+  }
+  std::ofstream sound_out;
+  std::unique_ptr<vp::platform::WavRecording> wav;
+  if (!sound_file.empty()) {
+    sound_out.open(sound_file, std::ios::binary);
+    wav = std::make_unique<vp::platform::WavRecording>(sound_out, SteadyUs());
+    settings.on_speaker = [&wav](int64_t at_us, uint16_t hz, int64_t until_us) {
+      wav->Change(at_us, hz, until_us);
+    };
+    settings.on_end = [&] {
+      wav->Finish(SteadyUs());
+      sound_out.flush();
+      vp::platform::WriteWavSizes(sound_file, wav->data_bytes());
+    };
   }
   ReadyPrinter printer;
   vp::platform::TerminalMachine machine(settings, printer);
