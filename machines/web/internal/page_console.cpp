@@ -13,6 +13,7 @@ bool PageConsole::KeyAvailable() {
 
 KeyEvent PageConsole::TakeKey() {
   clock_.Activity();
+  if (!keyboard_.Ready()) speaker_.Waiting();
   while (!keyboard_.Ready()) {
     display_.PresentIfDirty();
     clock_.Yield(keyboard_.UntilNextKeyUs(), true);

@@ -164,6 +164,44 @@ TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
   EXPECT_TRUE(r.page.sleeps[0].wake);
 }
 
+// A siren (tones, delays and key tests), then a tone left on while the
+// program waits for a key, then silence. Paced, the page plays every tone;
+// fast, the siren's tones have no length and are not played: the page hears
+// only the tone that sounds through the wait, and the silence after it.
+TEST(WebSpeaker, FastPlaysOnlyTheTonesThatLast) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "paced");
+    Rig r(fast);
+    bool reading = false;  // keys come only to the blocking read
+    r.page.on_wait = [&] {
+      if (reading) r.machine->KeyDown({"x", "KeyX"});
+    };
+    r.Run([&](Platform& pc) {
+      for (uint16_t hz = 200; hz <= 800 && !pc.crt.KeyPressed(); ++hz) {
+        pc.crt.Sound(hz);
+        pc.crt.Delay(2);
+      }
+      pc.crt.NoSound();
+      pc.crt.Sound(440);
+      reading = true;
+      EXPECT_EQ(pc.crt.ReadKey(), 'x');
+      pc.crt.NoSound();
+    });
+    std::vector<uint16_t> heard;
+    for (const auto& [hz, at] : r.page.tones) heard.push_back(hz);
+    if (fast) {
+      EXPECT_EQ(heard, (std::vector<uint16_t>{440, 0}));
+    } else {
+      ASSERT_EQ(heard.size(), 601u + 3u);
+      EXPECT_EQ(heard.front(), 200);
+      EXPECT_EQ(heard[600], 800);
+      EXPECT_EQ(std::vector<uint16_t>(heard.end() - 3, heard.end()),
+                (std::vector<uint16_t>{0, 440, 0}));
+    }
+    EXPECT_EQ(r.machine->tones().size(), 601u + 3u);  // the log keeps all the program asked
+  }
+}
+
 TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {
   Rig r;
   std::string got;
