@@ -32,10 +32,13 @@ std::optional<int64_t> EmulatedClock::TurnDue() {
 void EmulatedClock::IdlePoll(std::optional<int64_t> next_key_due_us) {
   if (++idle_polls_ > kIdleRun) {
     ++naps_;
-    int64_t nap_us = nap_ms_ * 1000;
-    if (next_key_due_us)
-      nap_us = std::min(nap_us, std::max<int64_t>(0, *next_key_due_us - page_.NowUs()));
+    int64_t nap_us = resting_ ? -1 : nap_ms_ * 1000;  // -1: until input
+    if (next_key_due_us) {
+      const int64_t due = std::max<int64_t>(0, *next_key_due_us - page_.NowUs());
+      nap_us = nap_us < 0 ? due : std::min(nap_us, due);
+    }
     Yield(nap_us, true);
+    if (nap_ms_ == kMaxNapMs) resting_ = true;
     nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
   } else if (YieldDue()) {
     Yield(0, true);

@@ -5,7 +5,10 @@
 // ahead of real time; a late wake-up is made up by the delays and writes that
 // follow, up to kSlackMs behind. While the program is busy the page still gets
 // the thread every kYieldMs. A program that polls and finds nothing naps,
-// longer and longer while nothing comes (at most kMaxNapMs); input ends a nap
+// longer and longer while nothing comes (up to kMaxNapMs); after a nap of
+// kMaxNapMs it waits for input alone, with no wake-ups at rest (a program
+// sees time pass only through delays, so nothing it can see changes before
+// input; a held-back key that falls due ends the wait too). Input ends a nap
 // at once.
 #pragma once
 
@@ -53,9 +56,11 @@ class EmulatedClock {
   void Activity() {
     idle_polls_ = 0;
     nap_ms_ = kFirstNapMs;
+    resting_ = false;
   }
   // A poll that found nothing: nap after a run of them (ended early when a
-  // held-back key is due at next_key_due_us), else let the page in now and then.
+  // held-back key is due at next_key_due_us; at rest, ended by input alone),
+  // else let the page in now and then.
   void IdlePoll(std::optional<int64_t> next_key_due_us);
   unsigned long naps() const { return naps_; }
 
@@ -66,6 +71,7 @@ class EmulatedClock {
   int64_t last_yield_us_ = 0;
   int idle_polls_ = 0;  // polls that found nothing since the last activity
   int64_t nap_ms_ = kFirstNapMs;
+  bool resting_ = false;  // a nap of kMaxNapMs found nothing: wait for input
   unsigned long naps_ = 0;
 };
 

@@ -152,6 +152,34 @@ TEST(WebRest, EmptyPollsNapLongerAndLongerAndKeysEndIt) {
   EXPECT_EQ(naps.back(), EmulatedClock::kMaxNapMs);
 }
 
+// At rest the naps grow to the longest, and then the machine waits for input
+// alone: no more timed wake-ups, however long nothing comes.
+TEST(WebRest, AfterTheLongestNapOnlyInputEndsTheWait) {
+  Rig r;
+  int waits = 0;
+  r.page.on_wait = [&] {
+    if (++waits == 60) r.machine->KeyDown({"x", "KeyX"});
+  };
+  r.Run([](Platform& pc) {
+    while (!pc.crt.KeyPressed()) {
+    }
+    EXPECT_EQ(pc.crt.ReadKey(), 'x');
+  });
+  std::vector<int64_t> naps;
+  size_t untimed = 0;
+  for (const auto& s : r.page.sleeps) {
+    if (s.us > 0) {
+      EXPECT_EQ(untimed, 0u) << "a timed nap after waiting for input";
+      naps.push_back(s.us / 1000);
+    } else if (s.us < 0) {
+      EXPECT_TRUE(s.wake);
+      ++untimed;
+    }
+  }
+  EXPECT_EQ(naps, (std::vector<int64_t>{10, 20, 40, 80, 160, EmulatedClock::kMaxNapMs}));
+  EXPECT_GT(untimed, 30u);
+}
+
 TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
   Rig r;
   r.page.on_wait = [&] { r.machine->KeyDown({"ArrowDown", "ArrowDown"}); };
