@@ -325,8 +325,9 @@ async def check_sound_settings(p):
 
 
 async def check_no_missing_files(p):
-    """A visit asks for no file the site lacks (the icon included), and the
-    manifest makes the page installable where the browser offers it."""
+    """A visit asks for no file the site lacks (the icon included) and for the
+    preloaded files once, and the manifest makes the page installable where
+    the browser offers it."""
     await p.b.send("Network.enable")
     p.b.events.clear()
     await p.open()
@@ -336,6 +337,11 @@ async def check_no_missing_files(p):
     bad = [a for a in answers if a[1] >= 400]
     assert not bad, f"missing: {bad}"
     assert any(u.endswith("icon.svg") for u, _ in answers), "no icon asked for"
+    # The preloads are what the loader uses: each asked for once.
+    asked = [e["params"]["request"]["url"] for e in p.b.events
+             if e.get("method") == "Network.requestWillBeSent"]
+    for name in ("vpdemo.wasm", "vpdemo.data"):
+        assert sum(u.endswith("/" + name) for u in asked) == 1, f"{name} asked {asked}"
     manifest = await p.b.send("Page.getAppManifest")
     assert not manifest.get("errors"), manifest.get("errors")
     errors = (await p.b.send("Page.getInstallabilityErrors"))["installabilityErrors"]
