@@ -9,9 +9,12 @@ button, the live status line), how it is sized (a change of the pixel
 ratio alone, the fit choice, full screen), its small settings (the show's
 status, the playback delay, the speaker's context, the mute setting, the
 icons), and that it opens without a network after one visit and shows a new
-build on the next. Figures, not checks: the first frame over a slow link
-(1.6 Mbit/s, 150 ms round trips, through the DevTools protocol's network
-emulation) and the CPU at rest in the main menu beside a static page.
+build on the next. Figures, not checks: the download, the first frame over a
+slow link (1.6 Mbit/s, 150 ms round trips, through the DevTools protocol's
+network emulation), precompressed and plain, and the CPU at rest in the main
+menu beside a static page (and one with a single 4/s blink), measured in the
+same run: the main thread's busy time (Performance.getMetrics TaskDuration)
+and the renderer processes' CPU time (SystemInfo.getProcessInfo).
 """
 import asyncio
 import http.client
@@ -450,17 +453,39 @@ STATIC_PAGE = ("data:text/html;charset=utf-8,<!doctype html><title>static</title
                "<p>Text and nothing that moves.</p></body>")
 
 
-async def measure_cpu(p):
+def blinking_page(site):
+    """The static page with one image that changes four times a second (the
+    page's own blink, web/blink.js, over 225x16 pixels): what a 4/s redraw
+    alone costs this browser."""
+    import urllib.parse
+    with open(os.path.join(site, "blink.js"), encoding="utf-8") as f:
+        blink = f.read()
+    html = ("<!doctype html><title>static, one blink</title>"
+            "<body style='background:#202020;color:#d8d8d8'><h1>A static page</h1>"
+            "<p>Text and one blinking image.</p><img id='b'><script>" + blink + "</script><script>"
+            "const px = new Uint8Array(225 * 16 * 4); for (let i = 0; i < px.length; i += 4)"
+            " { px[i] = 170; px[i + 3] = 255; }"
+            " document.getElementById('b').src = URL.createObjectURL(vpBlink.image(px, 225, 16));"
+            "</script></body>")
+    return "data:text/html;charset=utf-8," + urllib.parse.quote(html)
+
+
+async def measure_cpu(p, site):
     await p.b.send("Page.navigate", url=STATIC_PAGE)
     await asyncio.sleep(1)
     static_main, static_renderer = await measure_rest(p)
+    await p.b.send("Page.navigate", url=blinking_page(site))
+    await asyncio.sleep(1)
+    blink_main, blink_renderer = await measure_rest(p)
     await p.open()
     await p.wait_menu(90)
     main, renderer = await measure_rest(p)
     figures["CPU at rest, static page (main thread / renderer)"] = f"{static_main:.2f} % / {static_renderer:.2f} %"
+    figures["CPU at rest, static page with one 4/s blink"] = f"{blink_main:.2f} % / {blink_renderer:.2f} %"
     figures["CPU at rest, main menu (main thread / renderer)"] = f"{main:.2f} % / {renderer:.2f} %"
-    met = main <= static_main + 0.1 and renderer <= 2 * max(static_renderer, 0.01)
-    figures["CPU goal (main <= static + 0.1 points, renderer <= 2 x static)"] = "met" if met else "NOT met"
+    figures["CPU goal, main thread (static + 0.1 points)"] = "met" if main <= static_main + 0.1 else "NOT met"
+    figures["CPU goal, renderer (2 x static)"] = "met" if renderer <= 2 * static_renderer else "NOT met"
+    figures["renderer CPU resolution"] = "10 ms ticks, 0.1 points over the 10 s measured"
 
 
 async def main(site):
@@ -514,7 +539,7 @@ async def main(site):
             plain = os.path.join(tmp, "site")
             shutil.copytree(site, plain, ignore=shutil.ignore_patterns("*.gz", "*.br"))
             await measure_first_frame(p, plain, "served plain")
-        await measure_cpu(p)
+        await measure_cpu(p, site)
     finally:
         await browser.close()
         server.stop()
