@@ -31,17 +31,27 @@
   }
 
   // A media query on the present ratio fires once when it changes; then a
-  // new one watches the new ratio.
-  let resolution = null;
+  // new one watches the new ratio. The refit waits for the next frame: when
+  // the query (or a resize) fires, devicePixelRatio may still be the old one.
+  let resolution = null, refit = 0;
   function watchResolution() {
-    if (resolution) resolution.removeEventListener('change', onResolution);
+    if (resolution) resolution.removeEventListener('change', later);
     resolution = window.matchMedia(`(resolution: ${window.devicePixelRatio || 1}dppx)`);
-    resolution.addEventListener('change', onResolution);
+    resolution.addEventListener('change', later);
   }
-  function onResolution() { fitScreen(); watchResolution(); }
+  function later() {
+    if (!refit) refit = requestAnimationFrame(() => { refit = 0; fitScreen(); watchResolution(); });
+  }
 
-  window.addEventListener('resize', fitScreen);
+  window.addEventListener('resize', later);
   watchResolution();
+  // The screen's size in device pixels changes with the ratio too: where the
+  // browser reports it, that is seen even when no resize and no query fires.
+  if (window.ResizeObserver) {
+    try {
+      new ResizeObserver(later).observe(canvas, { box: 'device-pixel-content-box' });
+    } catch (e) { /* not reported here: the query and resizes remain */ }
+  }
   fitChoice.addEventListener('change', () => {
     try { localStorage.setItem('vp.fit', fitChoice.value); } catch (e) { /* private mode */ }
     fitScreen();

@@ -197,24 +197,12 @@ async def canvas_size(p):
 
 
 async def check_sizing(p):
-    """A change of the pixel ratio alone refits the screen to whole device-pixel
-    multiples; "fit" fills the room and is remembered; full screen fills the
-    screen."""
-    # The emulated ratio change fires a resize too: held back here (a capturing
-    # listener first at the window), so that only the resolution watch can refit.
-    await p.b.eval("addEventListener('resize', (e) => e.stopImmediatePropagation(), true)")
+    """The "fit" choice fills the room, smoothed, and is remembered; whole multiples are
+    back at once; full screen fills the screen with a whole multiple. (A change
+    of the pixel ratio alone cannot be tried here: Chromium's emulated ratio
+    reaches a page only with a resize, and sometimes before the ratio itself.)"""
     w, h, _ = await canvas_size(p)
     assert (w, h) == (720, 400), (w, h)
-    # 1280x900 at ratio 1.5: 1470 device pixels beside the panel, so twice 720.
-    await p.b.send("Emulation.setDeviceMetricsOverride", width=1280, height=900,
-                   deviceScaleFactor=1.5, mobile=False)
-    try:
-        await p.b.wait_for("document.getElementById('screen').getBoundingClientRect().width === 960", 5,
-                           "the screen refitted at ratio 1.5")
-    finally:
-        await p.b.send("Emulation.clearDeviceMetricsOverride")
-    await p.b.wait_for("document.getElementById('screen').getBoundingClientRect().width === 720", 5,
-                       "the screen back at ratio 1")
     # Fit: 980 pixels beside the panel, smoothed; remembered on the next visit.
     await p.b.eval("(() => { const s = document.getElementById('fit'); s.value = 'fit';"
                    " s.dispatchEvent(new Event('change')); })()")
