@@ -198,11 +198,32 @@ async def canvas_size(p):
 
 async def check_sizing(p):
     """The "fit" choice fills the room, smoothed, and is remembered; whole multiples are
-    back at once; full screen fills the screen with a whole multiple. (A change
-    of the pixel ratio alone cannot be tried here: Chromium's emulated ratio
-    reaches a page only with a resize, and sometimes before the ratio itself.)"""
+    back at once; full screen fills the screen with a whole multiple; a change
+    of the pixel ratio alone refits the screen. (That change is made by hand:
+    Chromium's emulated ratio reaches a page only with a resize, sometimes
+    before the ratio itself, and fires neither the query nor a ResizeObserver.)"""
     w, h, _ = await canvas_size(p)
     assert (w, h) == (720, 400), (w, h)
+    # The page's query on the present ratio fires, as a move to another monitor
+    # makes it, with no resize: at ratio 1.5, twice 720 device pixels fit beside
+    # the panel (960 CSS pixels); the page then watches the new ratio, and the
+    # way back to ratio 1 refits again.
+    ident = (await p.b.send("Page.addScriptToEvaluateOnNewDocument", source=(
+        "window.vpQueries = []; const vpMatch = window.matchMedia.bind(window);"
+        " window.matchMedia = (q) => { const l = vpMatch(q); vpQueries.push([q, l]); return l; };")))
+    try:
+        await p.open()
+        for ratio, want in ((1.5, 960), (1, 720)):
+            query = await p.b.eval(
+                "(() => { const [q, l] = vpQueries.filter(([q]) => q.includes('resolution')).pop();"
+                f" Object.defineProperty(window, 'devicePixelRatio', {{configurable: true, get: () => {ratio}}});"
+                " l.dispatchEvent(new Event('change')); return q; })()")
+            assert query == f"(resolution: {1 if ratio == 1.5 else 1.5}dppx)", f"the page watches {query}"
+            await p.b.wait_for(f"document.getElementById('screen').getBoundingClientRect().width === {want}",
+                               5, f"the screen refitted at ratio {ratio}")
+    finally:
+        await p.b.send("Page.removeScriptToEvaluateOnNewDocument", identifier=ident["identifier"])
+    await p.open()
     # Fit: 980 pixels beside the panel, smoothed; remembered on the next visit.
     await p.b.eval("(() => { const s = document.getElementById('fit'); s.value = 'fit';"
                    " s.dispatchEvent(new Event('change')); })()")
@@ -407,7 +428,7 @@ async def measure_first_frame(p, site, variant):
 
 
 async def renderer_cpu(browser):
-    """CPU seconds of all renderer processes, through the browser's own endpoint."""
+    """CPU seconds of each renderer process (by id), through the browser's own endpoint."""
     import urllib.request
     with urllib.request.urlopen(f"http://127.0.0.1:{browser.port}/json/version", timeout=10) as r:
         url = json.load(r)["webSocketDebuggerUrl"]
@@ -417,7 +438,7 @@ async def renderer_cpu(browser):
             msg = json.loads(await ws.recv())
             if msg.get("id") == 1:
                 break
-    return sum(pr["cpuTime"] for pr in msg["result"]["processInfo"] if pr["type"] == "renderer")
+    return {pr["id"]: pr["cpuTime"] for pr in msg["result"]["processInfo"] if pr["type"] == "renderer"}
 
 
 async def measure_rest(p, seconds=10.0):
@@ -433,7 +454,9 @@ async def measure_rest(p, seconds=10.0):
     m1, c1 = await metrics(), await renderer_cpu(p.b)
     span = m1["Timestamp"] - m0["Timestamp"]
     await p.b.send("Performance.disable")
-    return 100 * (m1["TaskDuration"] - m0["TaskDuration"]) / span, 100 * (c1 - c0) / span
+    # A renderer that ended meanwhile (the page before) is not counted.
+    renderers = sum(t - c0.get(i, 0.0) for i, t in c1.items())
+    return 100 * (m1["TaskDuration"] - m0["TaskDuration"]) / span, 100 * renderers / span
 
 
 STATIC_PAGE = ("data:text/html;charset=utf-8,<!doctype html><title>static</title>"
