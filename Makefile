@@ -60,10 +60,10 @@ FUZZ_PACKAGES := clang libclang-rt-14-dev
 DOCS_PACKAGES := doxygen
 PACKAGE_PACKAGES := dpkg-dev debhelper doxygen
 PACKAGE_TEST_PACKAGES := lintian man-db pkgconf
-# The web page: Emscripten (with the node modules its em++ loads), and for its
-# tests Chromium, Python's websockets (the DevTools protocol) and the font the
-# HTML export of a screen is drawn in.
-WEB_PACKAGES := cmake make emscripten node-acorn chromium python3 python3-websockets fonts-dejavu-core
+# The web page: Emscripten (with the node modules its em++ loads), brotli for
+# its precompressed files, and for its tests Chromium, Python's websockets
+# (the DevTools protocol) and the font the HTML export of a screen is drawn in.
+WEB_PACKAGES := cmake make emscripten node-acorn brotli chromium python3 python3-websockets fonts-dejavu-core
 WEB_PORT ?= 8080
 # How long an install waits for another apt-get or dpkg to finish, in seconds.
 APT_LOCK_TIMEOUT ?= 600
@@ -271,6 +271,7 @@ test-web: web
 	cmake --build --preset debug -j $(JOBS) --target vp_web_export vp_html_export
 	/usr/bin/python3 tests/web/html/test_html.py $(dir_debug)/tests/vp_html_export
 	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
+	/usr/bin/python3 tests/web/page/test_site.py $(dir_web)/site
 
 # The README's pictures: scripted headless runs of the program, drawn in the
 # PC's font and colours (PNG and an animated GIF of the start-up).

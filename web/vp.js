@@ -55,55 +55,89 @@
   let imageData = null, imageBuffer = null;
   let frozen = null;  // the blink phase the test hook froze
   let blinkTimer = 0;
+  // Blinking characters: the canvas shows them on; over the blinking cells'
+  // rectangle an animated image (#blink, blink.js) shows them off in every
+  // other half period. The browser runs the animation by itself: at rest
+  // nothing is drawn anew and no script runs.
+  const overlay = document.getElementById('blink');
+  let overlayRect = null, overlayUrl = null;
 
-  function blinkPhase() {
-    if (frozen) return frozen;
-    const t = performance.now();
-    return {
-      characters: Math.floor(t / CHARACTERS_HALF_MS) % 2 === 0,
-      cursor: Math.floor(t / CURSOR_HALF_MS) % 2 === 0,
-    };
+  const cursorPhase = () => (frozen ? frozen.cursor : Math.floor(performance.now() / CURSOR_HALF_MS) % 2 === 0);
+
+  // Draws what changed for the phase given; the rectangle drawn (or null) and
+  // the reply's blink bits.
+  function paintPhase(characters, cursor) {
+    const r = mod._vp_web_paint(characters ? 1 : 0, cursor ? 1 : 0) >> 2;
+    const h = mod.HEAP32;
+    const rect = h[r + 2] > 0 && h[r + 3] > 0 ? { x: h[r], y: h[r + 1], w: h[r + 2], h: h[r + 3] } : null;
+    if (rect && (!imageData || imageBuffer !== mod.HEAPU8.buffer)) {
+      imageBuffer = mod.HEAPU8.buffer;
+      imageData = new ImageData(new Uint8ClampedArray(imageBuffer, mod._vp_web_pixels(), WIDTH * HEIGHT * 4),
+        WIDTH, HEIGHT);
+    }
+    return { rect, blinking: h[r + 4] };
   }
 
-  function paint() {
+  // changed: the screen may have changed (false: only the cursor blinks).
+  function paint(changed = true) {
     if (!mod) return;
-    const p = blinkPhase();
-    const r = mod._vp_web_paint(p.characters ? 1 : 0, p.cursor ? 1 : 0) >> 2;
-    const h = mod.HEAP32;
-    const x = h[r], y = h[r + 1], w = h[r + 2], hh = h[r + 3], blinking = h[r + 4];
-    if (w > 0 && hh > 0) {
-      const ptr = mod._vp_web_pixels();
-      if (!imageData || imageBuffer !== mod.HEAPU8.buffer) {
-        imageBuffer = mod.HEAPU8.buffer;
-        imageData = new ImageData(new Uint8ClampedArray(imageBuffer, ptr, WIDTH * HEIGHT * 4), WIDTH, HEIGHT);
-      }
-      ctx.putImageData(imageData, 0, 0, x, y, w, hh);
+    const cursor = cursorPhase();
+    const shown = paintPhase(frozen ? frozen.characters : true, cursor);
+    const r = shown.rect;
+    if (r) {
+      ctx.putImageData(imageData, 0, 0, r.x, r.y, r.w, r.h);
       if (firstFrameMs === null) firstFrameMs = performance.now();
     }
-    armBlink(blinking);
+    // Frozen, the canvas alone shows the phase asked for.
+    const blinks = !frozen && (shown.blinking & 1) !== 0;
+    if (blinks && (changed || !overlayRect)) {
+      // The blinking cells off: only they differ from what was just drawn;
+      // then on again, as the canvas shows them.
+      const off = paintPhase(false, cursor).rect;
+      if (off) {
+        const rgba = new Uint8Array(off.w * off.h * 4);
+        const px = mod.HEAPU8, base = mod._vp_web_pixels();
+        for (let y = 0; y < off.h; ++y) {
+          const from = base + ((off.y + y) * WIDTH + off.x) * 4;
+          rgba.set(px.subarray(from, from + off.w * 4), y * off.w * 4);
+        }
+        if (overlayUrl) URL.revokeObjectURL(overlayUrl);
+        overlayUrl = URL.createObjectURL(vpBlink.image(rgba, off.w, off.h));
+        overlay.src = overlayUrl;
+        overlayRect = off;
+        placeOverlay();
+        paintPhase(true, cursor);
+      }
+    }
+    if (!blinks) overlayRect = null;
+    overlay.hidden = !blinks || overlayRect === null;
+    armBlink(shown.blinking & 2);
   }
 
-  // A timer only while something on the screen blinks: at rest, none.
-  function armBlink(blinking) {
-    if (blinkTimer || frozen || !blinking) return;
-    const t = performance.now();
-    let next = Infinity;
-    if (blinking & 1) next = Math.min(next, CHARACTERS_HALF_MS - (t % CHARACTERS_HALF_MS));
-    if (blinking & 2) next = Math.min(next, CURSOR_HALF_MS - (t % CURSOR_HALF_MS));
-    blinkTimer = setTimeout(() => { blinkTimer = 0; paint(); }, next + 1);
+  // Over its cells, wherever and however large the screen is (view.js fires
+  // 'vp-fit' when it sizes the screen anew).
+  function placeOverlay() {
+    if (!overlayRect) return;
+    const sx = canvas.clientWidth / WIDTH, sy = canvas.clientHeight / HEIGHT;
+    overlay.style.left = (canvas.offsetLeft + overlayRect.x * sx) + 'px';
+    overlay.style.top = (canvas.offsetTop + overlayRect.y * sy) + 'px';
+    overlay.style.width = (overlayRect.w * sx) + 'px';
+    overlay.style.height = (overlayRect.h * sy) + 'px';
+    overlay.style.imageRendering = canvas.style.imageRendering;
+  }
+  canvas.addEventListener('vp-fit', placeOverlay);
+
+  // A timer only while the cursor blinks: at rest in a menu, none.
+  function armBlink(cursorBlinks) {
+    if (blinkTimer || frozen || !cursorBlinks) return;
+    const next = CURSOR_HALF_MS - (performance.now() % CURSOR_HALF_MS);
+    blinkTimer = setTimeout(() => { blinkTimer = 0; paint(false); }, next + 1);
   }
 
-  // Whole multiples of 720x400 device pixels, as large as the window allows.
-  function fitScreen() {
-    const dpr = window.devicePixelRatio || 1;
-    const room = Math.max(WIDTH, (window.innerWidth - 300) * dpr);
-    const roomY = Math.max(HEIGHT, (window.innerHeight - 24) * dpr);
-    const scale = Math.max(1, Math.floor(Math.min(room / WIDTH, roomY / HEIGHT)));
-    canvas.style.width = (WIDTH * scale / dpr) + 'px';
-    canvas.style.height = (HEIGHT * scale / dpr) + 'px';
-  }
-  window.addEventListener('resize', fitScreen);
-  fitScreen();
+  // The program changed the screen: the text mirror (mirror.js) reads it.
+  const screenChanged = new CustomEvent('vp-screen', {
+    detail: { text: () => (mod ? textOf(mod._vp_web_screen_text()) : '') } });
+  // (The canvas's size on the page is view.js's.)
 
   // ---- the speaker: a square wave whose frequency changes at the tones'
   // emulated times, mapped onto the AudioContext's clock
@@ -111,6 +145,8 @@
     ctx: null, osc: null, gain: null, master: null, emuBase: 0, audioBase: 0,
     muted: false,
     start() {
+      // A context the browser closed (or one that failed) is made again.
+      if (this.ctx && this.ctx.state === 'closed') this.ctx = null;
       if (this.ctx) { if (this.ctx.state === 'suspended') this.ctx.resume(); return; }
       const AC = window.AudioContext || window.webkitAudioContext;
       if (!AC) return;
@@ -165,8 +201,13 @@
       if (this.master) this.master.gain.setValueAtTime(on ? 0 : 1, this.ctx.currentTime);
     },
   };
+  // The mute setting is remembered from visit to visit.
   const muteBox = document.getElementById('mute');
-  muteBox.addEventListener('change', () => audio.mute(muteBox.checked));
+  const remembered = (key) => { try { return localStorage.getItem(key); } catch (e) { return null; } };
+  const remember = (key, value) => { try { localStorage.setItem(key, value); } catch (e) { /* private mode */ } };
+  muteBox.checked = remembered('vp.mute') === '1';
+  audio.muted = muteBox.checked;
+  muteBox.addEventListener('change', () => { audio.mute(muteBox.checked); remember('vp.mute', muteBox.checked ? '1' : '0'); });
 
   // ---- keyboard, paste and mouse
 
@@ -265,12 +306,14 @@
     runMode = chosenMode();
     const fast = document.getElementById('fast').checked;
     const flags = (fast ? 1 : 0) | (runMode === 'play' ? 2 : 0) | (runMode === 'record' ? 4 : 0);
-    const delay = params.has('playback-delay') ? Number(params.get('playback-delay')) : -1;
+    // A delay that is not a whole number of ms (0..65535) keeps the default.
+    const delayText = params.get('playback-delay');
+    const delay = /^\d{1,5}$/.test(delayText || '') && Number(delayText) <= 65535 ? Number(delayText) : -1;
     mod._vp_web_printer_state(printerState());
     running = true;
     exitCode = null;
     ++runs;
-    statusLine.textContent = runMode === 'play' ? 'Показ идёт сам; любая клавиша прервёт его.' : 'Работает. Щёлкните по экрану, чтобы вводить.';
+    statusLine.textContent = runMode === 'play' ? 'Показ идёт сам; Ctrl-C прервёт его.' : 'Работает. Щёлкните по экрану, чтобы вводить.';
     canvas.focus();
     const code = await mod.ccall('vp_web_run', 'number', ['number', 'number'], [flags, delay], { async: true });
     running = false;
@@ -322,6 +365,7 @@
       for (let i = 0; i < n; ++i) { mod._vp_web_repaint_all(); paint(); }
       return (performance.now() - t0) / n;
     },
+    audioContext: () => audio.ctx,
     recordingBytes: () => { try { return Array.from(mod.FS.readFile('/tmp/RECORD.DEM')); } catch (e) { return null; } },
     start,
   };
@@ -331,7 +375,7 @@
     vpPage: {
       nowUs: () => performance.now() * 1000,
       sleep,
-      present: paint,
+      present: () => { paint(); canvas.dispatchEvent(screenChanged); },
       tone: (hz, atUs) => audio.tone(hz, atUs),
       bell: (atUs) => audio.bell(atUs),
     },

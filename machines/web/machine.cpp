@@ -10,7 +10,7 @@ WebMachine::WebMachine(WebSettings settings, Page& page, PrinterBios& printer)
       clock_(page),
       display_(page, clock_, settings.fast),
       keyboard_(page),
-      speaker_(page, clock_),
+      speaker_(page, clock_, settings.fast),
       console_(keyboard_, clock_, display_, speaker_, settings.fast),
       mouse_(page, clock_, keyboard_),
       crt_(video_, console_) {

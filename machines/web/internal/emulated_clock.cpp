@@ -32,7 +32,8 @@ std::optional<int64_t> EmulatedClock::TurnDue() {
 void EmulatedClock::IdlePoll(bool keys_waiting) {
   if (!keys_waiting && ++idle_polls_ > kIdleRun) {
     ++naps_;
-    Yield(nap_ms_ * 1000, true);
+    Yield(resting_ ? -1 : nap_ms_ * 1000, true);  // -1: until input
+    if (nap_ms_ == kMaxNapMs) resting_ = true;
     nap_ms_ = std::min(nap_ms_ * 2, kMaxNapMs);
   } else if (YieldDue()) {
     Yield(0, true);

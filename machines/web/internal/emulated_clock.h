@@ -5,7 +5,10 @@
 // ahead of real time; a late wake-up is made up by the delays and writes that
 // follow, up to kSlackMs behind. While the program is busy the page still gets
 // the thread every kYieldMs. A program that polls and finds nothing naps,
-// longer and longer while nothing comes (at most kMaxNapMs); input ends a nap
+// longer and longer while nothing comes (up to kMaxNapMs); after a nap of
+// kMaxNapMs it waits for input alone, with no wake-ups at rest (a program
+// sees time pass only through delays, so nothing it can see changes before
+// input; a held-back key that falls due ends the wait too). Input ends a nap
 // at once.
 #pragma once
 
@@ -53,10 +56,11 @@ class EmulatedClock {
   void Activity() {
     idle_polls_ = 0;
     nap_ms_ = kFirstNapMs;
+    resting_ = false;
   }
   // A poll that found nothing: nap after a run of them (none while held-back
-  // keys wait for the program's next look, `keys_waiting`), else let the
-  // page in now and then.
+  // keys wait for the program's next look, `keys_waiting`; at rest, after
+  // the longest nap, until input), else let the page in now and then.
   void IdlePoll(bool keys_waiting);
   unsigned long naps() const { return naps_; }
 
@@ -67,6 +71,7 @@ class EmulatedClock {
   int64_t last_yield_us_ = 0;
   int idle_polls_ = 0;  // polls that found nothing since the last activity
   int64_t nap_ms_ = kFirstNapMs;
+  bool resting_ = false;  // a nap of kMaxNapMs found nothing: wait for input
   unsigned long naps_ = 0;
 };
 

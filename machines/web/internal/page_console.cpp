@@ -17,6 +17,7 @@ bool PageConsole::KeyAvailable() {
 
 KeyEvent PageConsole::TakeKey() {
   clock_.Activity();
+  if (!keyboard_.Ready()) speaker_.Waiting();
   while (!keyboard_.Ready()) {
     display_.PresentIfDirty();
     // The program waits for a key: a held-back one may go, and the page

@@ -152,6 +152,34 @@ TEST(WebRest, EmptyPollsNapLongerAndLongerAndKeysEndIt) {
   EXPECT_EQ(naps.back(), EmulatedClock::kMaxNapMs);
 }
 
+// At rest the naps grow to the longest, and then the machine waits for input
+// alone: no more timed wake-ups, however long nothing comes.
+TEST(WebRest, AfterTheLongestNapOnlyInputEndsTheWait) {
+  Rig r;
+  int waits = 0;
+  r.page.on_wait = [&] {
+    if (++waits == 60) r.machine->KeyDown({"x", "KeyX"});
+  };
+  r.Run([](Platform& pc) {
+    while (!pc.crt.KeyPressed()) {
+    }
+    EXPECT_EQ(pc.crt.ReadKey(), 'x');
+  });
+  std::vector<int64_t> naps;
+  size_t untimed = 0;
+  for (const auto& s : r.page.sleeps) {
+    if (s.us > 0) {
+      EXPECT_EQ(untimed, 0u) << "a timed nap after waiting for input";
+      naps.push_back(s.us / 1000);
+    } else if (s.us < 0) {
+      EXPECT_TRUE(s.wake);
+      ++untimed;
+    }
+  }
+  EXPECT_EQ(naps, (std::vector<int64_t>{10, 20, 40, 80, 160, EmulatedClock::kMaxNapMs}));
+  EXPECT_GT(untimed, 30u);
+}
+
 TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
   Rig r;
   r.page.on_wait = [&] { r.machine->KeyDown({"ArrowDown", "ArrowDown"}); };
@@ -162,6 +190,44 @@ TEST(WebRest, ABlockingKeyReadSleepsUntilInput) {
   ASSERT_EQ(r.page.sleeps.size(), 1u);
   EXPECT_LT(r.page.sleeps[0].us, 0);
   EXPECT_TRUE(r.page.sleeps[0].wake);
+}
+
+// A siren (tones, delays and key tests), then a tone left on while the
+// program waits for a key, then silence. Paced, the page plays every tone;
+// fast, the siren's tones have no length and are not played: the page hears
+// only the tone that sounds through the wait, and the silence after it.
+TEST(WebSpeaker, FastPlaysOnlyTheTonesThatLast) {
+  for (const bool fast : {false, true}) {
+    SCOPED_TRACE(fast ? "fast" : "paced");
+    Rig r(fast);
+    bool reading = false;  // keys come only to the blocking read
+    r.page.on_wait = [&] {
+      if (reading) r.machine->KeyDown({"x", "KeyX"});
+    };
+    r.Run([&](Platform& pc) {
+      for (uint16_t hz = 200; hz <= 800 && !pc.crt.KeyPressed(); ++hz) {
+        pc.crt.Sound(hz);
+        pc.crt.Delay(2);
+      }
+      pc.crt.NoSound();
+      pc.crt.Sound(440);
+      reading = true;
+      EXPECT_EQ(pc.crt.ReadKey(), 'x');
+      pc.crt.NoSound();
+    });
+    std::vector<uint16_t> heard;
+    for (const auto& [hz, at] : r.page.tones) heard.push_back(hz);
+    if (fast) {
+      EXPECT_EQ(heard, (std::vector<uint16_t>{440, 0}));
+    } else {
+      ASSERT_EQ(heard.size(), 601u + 3u);
+      EXPECT_EQ(heard.front(), 200);
+      EXPECT_EQ(heard[600], 800);
+      EXPECT_EQ(std::vector<uint16_t>(heard.end() - 3, heard.end()),
+                (std::vector<uint16_t>{0, 440, 0}));
+    }
+    EXPECT_EQ(r.machine->tones().size(), 601u + 3u);  // the log keeps all the program asked
+  }
 }
 
 TEST(WebInput, PasteIsHandedOverOneKeyAtATimeAsTextAndCrLfIsOneEnter) {

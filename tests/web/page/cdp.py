@@ -56,6 +56,7 @@ class Browser:
         self.proc = subprocess.Popen(args, stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                      stderr=subprocess.PIPE, text=True)
         port = await asyncio.get_running_loop().run_in_executor(None, self._read_port)
+        self.port = port  # the browser's own endpoint (/json/version) is on it too
         with urllib.request.urlopen(f"http://127.0.0.1:{port}/json/list", timeout=10) as r:
             targets = json.load(r)
         page = next(t for t in targets if t.get("type") == "page")

@@ -356,6 +356,8 @@ async def check_recording(p):
 async def main(site):
     sizes = {}
     for name in sorted(os.listdir(site)):
+        if name.endswith((".gz", ".br")):  # the precompressed forms of the files counted
+            continue
         with open(os.path.join(site, name), "rb") as f:
             sizes[name] = len(gzip.compress(f.read(), 9))
     figures["download size (gzip -9)"] = (
