@@ -49,6 +49,7 @@ PREFS = {
     "browser.download.always_ask_before_handling_new_types": False,
     "browser.download.start_downloads_in_tmp_dir": False,
     "browser.download.panel.shown": True,
+    "browser.download.alwaysOpenPanel": False,
 }
 
 # WebDriver's codes of the keys that have names.
@@ -142,9 +143,11 @@ class Browser:
         return msg.get("result", {})
 
     async def eval(self, expression):
-        # The value comes back as JSON, as the DevTools client's returnByValue gives it.
-        wrapped = ("(async () => { const v = await (%s);"
-                   " return v === undefined ? 'undefined' : JSON.stringify(v); })()" % expression)
+        # The value of the expression (or of the last statement of several,
+        # as the DevTools protocol gives it), back as JSON.
+        wrapped = ("(async () => { const v = await (0, eval)(%s);"
+                   " return v === undefined ? 'undefined' : JSON.stringify(v); })()"
+                   % json.dumps(expression))
         r = await self.send("script.evaluate", expression=wrapped, awaitPromise=True,
                             target={"context": self.context}, resultOwnership="none",
                             userActivation=True)

@@ -295,11 +295,21 @@ async def check_mouse(p):
         await asyncio.sleep(0.5)
 
 
-async def paste(p, text):
-    await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', %s);"
-                   " document.getElementById('screen-input').dispatchEvent("
-                   "new ClipboardEvent('paste', {clipboardData: d, bubbles: true})); })()"
+async def copy(p, text):
+    """Puts text on the browser's clipboard as a user does: selected in a
+    text field of its own and copied with Ctrl-C. The screen has the focus again after."""
+    await p.b.eval("(() => { const t = document.createElement('textarea'); t.id = 'clip';"
+                   " document.body.append(t); t.value = %s; t.focus(); t.select(); })()"
                    % json.dumps(text))
+    await p.b.key("c", ("Control",))
+    await p.b.eval("document.getElementById('clip').remove(); document.getElementById('screen').focus()")
+
+
+async def paste(p, text, how=("Insert", ("Shift",))):
+    """Pastes text into the screen through the browser's clipboard: copied,
+    then pasted by a key of the browser's (Shift-Insert unless told)."""
+    await copy(p, text)
+    await p.b.key(how[0], how[1])
 
 
 async def check_paste(p):
