@@ -208,7 +208,20 @@ window.VpInput = (() => {
         b.title = title;
         // The focus stays where it is: an open on-screen keyboard stays open.
         b.addEventListener('mousedown', (e) => e.preventDefault());
-        b.addEventListener('click', () => { opts.activate(); action(); });
+        // A touch acts when the finger lifts, at once: the click a browser
+        // makes of a tap comes late or, right after a swipe, not at all.
+        let touchedAt = -Infinity;
+        b.addEventListener('pointerup', (e) => {
+          if (e.pointerType !== 'touch') return;
+          touchedAt = performance.now();
+          opts.activate();
+          action();
+        });
+        b.addEventListener('click', () => {
+          if (performance.now() - touchedAt < 1000) return;  // the tap's own click
+          opts.activate();
+          action();
+        });
         return b;
       };
       const pcKey = (label, title, key) => button(label, title, () => sendKey(key, key, 0));

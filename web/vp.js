@@ -100,8 +100,11 @@
   // else under it.
   function fitScreen() {
     const dpr = window.devicePixelRatio || 1;
-    const beside = (window.innerWidth - 300) * dpr >= WIDTH;
-    const room = (window.innerWidth - (beside ? 300 : 24)) * dpr;
+    // The layout's width, not the visual viewport's: a phone's browser zooms
+    // out to show content wider than the window.
+    const width = Math.min(window.innerWidth, document.documentElement.clientWidth);
+    const beside = (width - 300) * dpr >= WIDTH;
+    const room = (width - (beside ? 300 : 24)) * dpr;
     const roomY = Math.max(HEIGHT, (window.innerHeight - 24) * dpr);
     let scale = Math.max(1, Math.floor(Math.min(room / WIDTH, roomY / HEIGHT)));
     if (room < WIDTH) scale = Math.max(room, 1) / WIDTH;

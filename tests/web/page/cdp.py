@@ -63,6 +63,8 @@ class Browser:
         page = next(t for t in targets if t.get("type") == "page")
         self.ws = await websockets.connect(page["webSocketDebuggerUrl"], max_size=1 << 26)
         self.reader = asyncio.create_task(self._read())
+        # The page has the focus as in a user's window (a headless one has none).
+        await self.send("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def _read_port(self):
         for line in self.proc.stderr:

@@ -296,11 +296,14 @@ async def check_mouse(p):
 
 
 async def copy(p, text):
-    """Puts text on the browser's clipboard as a user does: selected in a
-    text field of its own and copied with Ctrl-C. The screen has the focus again after."""
+    """Puts text on the browser's clipboard as a page does: Ctrl-C typed in a
+    text field of its own, whose copy event gives the text (a field holding a
+    megabyte itself would take the browser long to lay out). The screen has
+    the focus again after."""
     await p.b.eval("(() => { const t = document.createElement('textarea'); t.id = 'clip';"
-                   " document.body.append(t); t.value = %s; t.focus(); t.select(); })()"
-                   % json.dumps(text))
+                   " t.value = 'x'; document.body.append(t); const text = %s;"
+                   " t.addEventListener('copy', (e) => { e.clipboardData.setData('text/plain', text);"
+                   " e.preventDefault(); }); t.focus(); t.select(); })()" % json.dumps(text))
     await p.b.key("c", ("Control",))
     await p.b.eval("document.getElementById('clip').remove(); document.getElementById('screen').focus()")
 
