@@ -152,7 +152,7 @@ async def check_phone(p):
     are behind one button and the keyboard button gives the screen the focus."""
     geometry = ("(() => { const c = document.getElementById('screen');"
                 " return {width: c.getBoundingClientRect().width, smooth: c.classList.contains('smooth'),"
-                " overflow: document.documentElement.scrollWidth > innerWidth}; })()")
+                " overflow: document.documentElement.scrollWidth > document.documentElement.clientWidth}; })()")
     try:
         # Pixel ratio 2: one whole multiple (720 device pixels) fits, sharp.
         await phone(p, 2)
