@@ -27,6 +27,7 @@
 window.VpInput = (() => {
   const COLUMNS = 80, ROWS = 25;
   const SWIPE_PX = 30;  // a touch that moves this far is a swipe, not a tap
+  const LONG_PRESS_MS = 500;  // a touch held this long is the browser's (its menu: Paste)
   const FOCUS_OUT_HINT = 'Alt-P — к панели (Tab и Shift-Tab — клавиши PC).';
 
   // opts: canvas, box (the screen's box), panel, module() (the running
@@ -164,25 +165,28 @@ window.VpInput = (() => {
     });
 
     // ---- touch: a tap is a click of the left button where it is; a swipe
-    // is an arrow key. The tap starts a new track, so it moves nothing.
+    // is an arrow key; a long press is left to the browser. The tap starts a
+    // new track, so it moves nothing.
     let touchStart = null;
     area.addEventListener('pointerdown', (e) => {
       lastPointer = e.pointerType;
       if (e.pointerType !== 'touch') return;
       opts.activate();
-      touchStart = { x: e.clientX, y: e.clientY, id: e.pointerId };
+      touchStart = { x: e.clientX, y: e.clientY, id: e.pointerId, at: performance.now() };
       e.preventDefault();  // no mouse events made of the touch
     });
     area.addEventListener('pointerup', (e) => {
       if (e.pointerType !== 'touch' || !touchStart || touchStart.id !== e.pointerId) return;
-      const dx = e.clientX - touchStart.x, dy = e.clientY - touchStart.y;
+      const start = touchStart;
       touchStart = null;
+      const dx = e.clientX - start.x, dy = e.clientY - start.y;
       if (Math.max(Math.abs(dx), Math.abs(dy)) >= SWIPE_PX) {
         const key = Math.abs(dx) > Math.abs(dy) ? (dx > 0 ? 'ArrowRight' : 'ArrowLeft')
           : (dy > 0 ? 'ArrowDown' : 'ArrowUp');
         sendKey(key, key, 0);
         return;
       }
+      if (performance.now() - start.at > LONG_PRESS_MS) return;  // the browser's menu
       const [col, row] = cellOf(e);
       feed(-1, 0, 0);
       feed(col, row, 1);

@@ -129,10 +129,12 @@ async def check_pointer_rule(p):
     assert await cursor_over_screen(p) != "none"
 
 
-async def touch(p, points):
-    """A touch along the points (CSS pixels): down at the first, up at the last."""
+async def touch(p, points, hold=0.0):
+    """A touch along the points (CSS pixels): down at the first, up at the last
+    (hold seconds later)."""
     x, y = points[0]
     await p.b.send("Input.dispatchTouchEvent", type="touchStart", touchPoints=[{"x": x, "y": y}])
+    await asyncio.sleep(hold)
     for x, y in points[1:]:
         await p.b.send("Input.dispatchTouchEvent", type="touchMove", touchPoints=[{"x": x, "y": y}])
     await p.b.send("Input.dispatchTouchEvent", type="touchEnd", touchPoints=[])
@@ -148,7 +150,8 @@ async def phone(p, ratio):
 async def check_phone(p):
     """A 390-pixel phone: the screen fits the width (whole multiples sharp, smooth
     below), a row of PC keys is under it, a swipe right and the → key move the
-    menu, a tap is the left button (Enter: the highlighted item opens), F1-F10
+    menu, a tap is the left button (Enter: the highlighted item opens) and a
+    long press is not, F1-F10
     are behind one button and the keyboard button gives the screen the focus."""
     geometry = ("(() => { const c = document.getElementById('screen');"
                 " return {width: c.getBoundingClientRect().width, smooth: c.classList.contains('smooth'),"
@@ -179,6 +182,10 @@ async def check_phone(p):
         await touch(p, [(a["x"], a["y"])])
         await p.b.wait_for(p.highlight_js(3), 5, "the → key to move the menu")
         menu = await p.cells()
+        # A long press is the browser's (its menu), not a click.
+        await touch(p, [(at["x"], at["y"])], hold=0.8)
+        await asyncio.sleep(0.5)
+        assert await p.cells() == menu, "a long press clicked"
         await touch(p, [(at["x"], at["y"])])
         await p.b.wait_for(f"JSON.stringify(vpTest.cells()) !== {json.dumps(json.dumps(menu))}",
                            5, "the tap to open РЕДАКТОР")
