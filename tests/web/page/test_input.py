@@ -40,7 +40,7 @@ async def click(p, selector):
 
 async def check_paste_ways(p):
     """Shift-Insert and Ctrl-Shift-V paste into the editor, Ctrl-V is the PC's key
-    and pastes nothing; a megabyte's paste is cut at 4096 characters, as the
+    and pastes nothing, a key typed during a paste ends it; a megabyte's paste is cut at 4096 characters, as the
     status line says, and ESC typed right after it leaves the editor at once."""
     await p.open("?fast=1")
     await p.choose(3)
@@ -63,6 +63,14 @@ async def check_paste_ways(p):
     await t.paste(p, "zzz", ("v", ("Control",)))
     await asyncio.sleep(0.5)
     assert "zzz" not in await p.text(), "Ctrl-V pasted"
+    # A key typed while a paste is handed out ends it and comes next.
+    await t.paste(p, "ю" * 200)
+    await p.wait_text("юю", 5)
+    await p.keys("x")
+    await asyncio.sleep(1.0)
+    line = next(r for r in (await p.text()).split("\n") if "ю" in r)
+    assert "юx" in line and line.count("ю") < 100, line
+    assert (await p.b.eval("vpTest.stats()"))["keysWaiting"] == 0
     big = 1 << 20
     await t.paste(p, "я" * big)
     await p.b.wait_for(f"{STATUS}.includes('обрезана')", 10, "the cut to be told")
