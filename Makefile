@@ -17,7 +17,7 @@
 #   make pictures    draw the README's pictures anew into docs/pictures/
 #   make web         build the web page with Emscripten into build-web/site/
 #   make serve-web   serve build-web/site/ on http://127.0.0.1:8080/ (another: WEB_PORT=...)
-#   make test-web    run the web page and the HTML export of a screen in headless Chromium
+#   make test-web    run the web page in headless Chromium and Firefox ESR, and the HTML export of a screen
 #   make clean       remove the build folders
 #
 # Each target installs the Debian packages it needs (as root; anyone else is
@@ -61,9 +61,10 @@ DOCS_PACKAGES := doxygen
 PACKAGE_PACKAGES := dpkg-dev debhelper doxygen
 PACKAGE_TEST_PACKAGES := lintian man-db pkgconf
 # The web page: Emscripten (with the node modules its em++ loads), brotli for
-# its precompressed files, and for its tests Chromium, Python's websockets
-# (the DevTools protocol) and the font the HTML export of a screen is drawn in.
-WEB_PACKAGES := cmake make emscripten node-acorn brotli chromium python3 python3-websockets fonts-dejavu-core
+# its precompressed files, and for its tests Chromium and Firefox ESR,
+# Python's websockets (the DevTools protocol and WebDriver BiDi) and the font
+# the HTML export of a screen is drawn in.
+WEB_PACKAGES := cmake make emscripten node-acorn brotli chromium firefox-esr python3 python3-websockets fonts-dejavu-core
 WEB_PORT ?= 8080
 # How long an install waits for another apt-get or dpkg to finish, in seconds.
 APT_LOCK_TIMEOUT ?= 600
@@ -261,8 +262,8 @@ serve-web: web
 	@echo "serving $(dir_web)/site/ on http://127.0.0.1:$(WEB_PORT)/ (Ctrl-C ends)"
 	/usr/bin/python3 web/serve.py $(dir_web)/site $(WEB_PORT)
 
-# Debian's python3 (the one python3-websockets belongs to) drives Chromium;
-# the page's screenshot is compared with the native PNG export of its screen,
+# Debian's python3 (the one python3-websockets belongs to) drives Chromium
+# (the DevTools protocol) and Firefox ESR (WebDriver BiDi); the page's screenshot is compared with the native PNG export of its screen,
 # and the HTML export of a screen is looked at in it too.
 test-web: web
 	$(call need,$(BUILD_PACKAGES) $(TEST_PACKAGES))
@@ -272,6 +273,7 @@ test-web: web
 	/usr/bin/python3 tests/web/html/test_html.py $(dir_debug)/tests/vp_html_export
 	/usr/bin/python3 tests/web/page/test_page.py $(dir_web)/site $(dir_debug)/tests/vp_web_export
 	/usr/bin/python3 tests/web/page/test_site.py $(dir_web)/site
+	/usr/bin/python3 tests/web/page/test_input.py $(dir_web)/site
 
 # The README's pictures: scripted headless runs of the program, drawn in the
 # PC's font and colours (PNG and an animated GIF of the start-up).

@@ -18,15 +18,27 @@
 
   function fitScreen() {
     const dpr = window.devicePixelRatio || 1;
-    // Beside the panel, or the whole screen.
-    const [roomX, roomY] = fullScreen() ? [window.innerWidth, window.innerHeight]
-      : [window.innerWidth - 300, window.innerHeight - 24];
+    let roomX, roomY;
+    if (fullScreen()) {
+      [roomX, roomY] = [window.innerWidth, window.innerHeight];
+    } else {
+      // The layout's width, not the visual viewport's: a phone's browser
+      // zooms out to show content wider than the window. The panel goes
+      // beside the screen where it fits, else under it.
+      const width = Math.min(window.innerWidth, document.documentElement.clientWidth);
+      roomX = (width - 300) * dpr >= WIDTH ? width - 300 : width - 24;
+      roomY = window.innerHeight - 24;
+    }
     const most = Math.min(roomX * dpr / WIDTH, roomY * dpr / HEIGHT);
     const whole = Math.max(1, Math.floor(most));
-    const scale = fitChoice.value === 'fit' && most > 0 ? most : whole;
+    let scale = fitChoice.value === 'fit' && most > 0 ? most : whole;
+    // Narrower than one whole multiple (a phone): the width of the window.
+    if (roomX * dpr < WIDTH) scale = Math.max(roomX * dpr, 1) / WIDTH;
     canvas.style.width = (WIDTH * scale / dpr) + 'px';
     canvas.style.height = (HEIGHT * scale / dpr) + 'px';
-    canvas.style.imageRendering = Number.isInteger(scale) ? '' : 'auto';
+    const smooth = !Number.isInteger(scale);
+    canvas.style.imageRendering = smooth ? 'auto' : '';
+    canvas.classList.toggle('smooth', smooth);
     canvas.dispatchEvent(new Event('vp-fit'));  // the blink's overlay follows (vp.js)
   }
 

@@ -1,6 +1,7 @@
 // The page script: starts the program (vpdemo.js, the WebAssembly module) and
-// is the web machine's page: the clock and sleeping, the canvas, the keys and
-// the mouse, the speaker (Web Audio), the printer panel and the downloads.
+// is the web machine's page: the clock and sleeping, the canvas, the speaker
+// (Web Audio), the printer panel and the downloads; the keys, paste, mouse
+// and touch are web/input.js's.
 // window.vpTest is the test hook that make test-web reads the page through.
 'use strict';
 (() => {
@@ -229,44 +230,22 @@
       for (const ptr of ptrs) mod._free(ptr);
     }
   }
-  canvas.addEventListener('keydown', (e) => {
-    audio.start();
-    if (!running || e.isComposing) return;
-    // Shift-Insert pastes, as browsers and terminals do.
-    if (e.key === 'Insert' && e.shiftKey) return;
-    const mods = (e.ctrlKey ? 1 : 0) | (e.altKey ? 2 : 0) | (e.shiftKey ? 4 : 0) | (e.metaKey ? 8 : 0);
-    if (withStrings([e.key, e.code], (key, code) => mod._vp_web_key(key, code, mods))) {
-      e.preventDefault();
-      wake();
-    }
-  });
-  document.addEventListener('paste', (e) => {
-    if (!running || document.activeElement !== canvas) return;
-    const text = (e.clipboardData || window.clipboardData).getData('text');
-    e.preventDefault();
-    if (!text) return;
+  // The keys, paste, mouse and touch (web/input.js).
+  const input = VpInput.attach({
+    canvas,
+    box: document.getElementById('screen-box'),
+    panel: document.getElementById('panel'),
+    module: () => mod,
+    running: () => running,
+    wake,
+    activate: () => audio.start(),
+    withStrings,
     // A paste longer than the program takes is cut; the status line says so
     // (the emulated screen stays the program's).
-    if (withStrings([text], (t) => mod._vp_web_paste(t))) {
-      const r = mod._vp_web_reply() >> 2;
-      statusLine.textContent = 'Вставка обрезана, введено знаков: ' + mod.HEAP32[r + 1] + ' из ' + mod.HEAP32[r] + '.';
-    }
-    wake();
+    pasteCut: (total, typed) => {
+      statusLine.textContent = 'Вставка обрезана, введено знаков: ' + typed + ' из ' + total + '.';
+    },
   });
-
-  function pointer(e) {
-    if (!running) return;
-    const r = canvas.getBoundingClientRect();
-    const col = Math.min(COLUMNS - 1, Math.max(0, Math.floor((e.clientX - r.left) * COLUMNS / r.width)));
-    const row = Math.min(ROWS - 1, Math.max(0, Math.floor((e.clientY - r.top) * ROWS / r.height)));
-    mod._vp_web_pointer(col, row, e.buttons & 3);
-    wake();
-  }
-  canvas.addEventListener('mousemove', pointer);
-  canvas.addEventListener('mousedown', (e) => { canvas.focus(); audio.start(); pointer(e); e.preventDefault(); });
-  canvas.addEventListener('mouseup', pointer);
-  canvas.addEventListener('mouseleave', () => { if (running) { mod._vp_web_pointer(-1, 0, 0); wake(); } });
-  canvas.addEventListener('contextmenu', (e) => e.preventDefault());
 
   // ---- printer panel and downloads
   const printerState = () => Number(document.querySelector('input[name=printer]:checked').value);
@@ -314,10 +293,11 @@
     exitCode = null;
     ++runs;
     statusLine.textContent = runMode === 'play' ? 'Показ идёт сам; Ctrl-C прервёт его.' : 'Работает. Щёлкните по экрану, чтобы вводить.';
-    canvas.focus();
+    input.focus();
     const code = await mod.ccall('vp_web_run', 'number', ['number', 'number'], [flags, delay], { async: true });
     running = false;
     exitCode = code;
+    input.refreshPointer();
     paint();
     document.getElementById('end-text').textContent = 'Программа завершилась, код выхода ' + code + '.';
     document.getElementById('transcript').textContent = textOf(mod._vp_web_transcript());

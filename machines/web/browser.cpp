@@ -130,6 +130,23 @@ EMSCRIPTEN_KEEPALIVE int vp_web_paste(const char* utf8) {
   return 1;
 }
 
+// Text typed without a key the PC reads (UTF-8): an input method's
+// composition, a phone's on-screen keyboard.
+EMSCRIPTEN_KEEPALIVE void vp_web_type(const char* utf8) {
+  auto* m = BrowserSession::Get().machine();
+  if (m == nullptr || !m->running()) return;
+  const std::string_view text(utf8);
+  std::u32string typed;
+  for (size_t i = 0; i < text.size();) typed += vp::detail::DecodeUtf8(text, i);
+  m->Type(typed);
+}
+
+// 1 while the program runs and reads the mouse (the page hides its pointer over the screen).
+EMSCRIPTEN_KEEPALIVE int vp_web_mouse_read() {
+  auto* m = BrowserSession::Get().machine();
+  return m != nullptr && m->mouse_read() ? 1 : 0;
+}
+
 // The pointer over cell (col, row), counted from 0, with buttons held; col < 0: it left.
 EMSCRIPTEN_KEEPALIVE void vp_web_pointer(int col, int row, int buttons) {
   auto* m = BrowserSession::Get().machine();

@@ -77,6 +77,9 @@ class WebMachine final {
   // (machines/common/burst_pacer.h); a key pressed meanwhile ends the paste.
   // True when this paste was cut (paste_cuts() says how).
   bool Paste(std::u32string_view text) { return keyboard_.Paste(text); }
+  // Text typed that came without a key the PC reads (an input method, a
+  // phone's on-screen keyboard): one key per character (page_keyboard.h).
+  void Type(std::u32string_view text) { keyboard_.Type(text); }
   const machines::PasteCuts& paste_cuts() const { return keyboard_.paste_cuts(); }
   // The pointer over cell (col, row), counted from 0, with buttons held (bit 0
   // left, bit 1 right); PointerLeft when it left the screen.
@@ -84,6 +87,9 @@ class WebMachine final {
   void PointerLeft() { mouse_.Leave(); }
   // Whether the PC has a mouse driver (it has unless told otherwise).
   void SetMouseInstalled(bool installed) { mouse_.SetInstalled(installed); }
+  // While the program runs and has read the mouse, the pointer over the
+  // screen acts: the page hides its own pointer there.
+  bool mouse_read() const { return running_ && mouse_.read_by_program(); }
 
   // ---- what the page's test hook reads
   const std::vector<LoggedTone>& tones() const { return speaker_.tones(); }

@@ -72,6 +72,7 @@ KeyVerdict MapBrowserKey(const BrowserKey& k) {
 
   // The browser's own keys.
   if (k.key == "F5" || k.key == "F11" || k.key == "F12") return Leave();
+  if (k.key == "Insert" && k.shift) return Leave();  // the browser's paste
   if (k.ctrl && !alt_gr) {
     if (k.shift || k.key == "Tab") return Leave();
     if (k.key == "+" || k.key == "-" || k.key == "=" || k.key == "0" || k.code == "Minus" ||

@@ -32,8 +32,10 @@ struct KeyVerdict {
 // physical letter key except Ctrl-W, Ctrl-N and Ctrl-T, and printable
 // characters (code page 866 letters; Cyrillic on a Russian layout gives its
 // letter, a character the code page lacks gives nothing). Left to the browser:
-// F5, F11, F12, Ctrl-W/N/T, Ctrl-Tab, Ctrl-plus/minus/0, every Alt, Meta and
-// Ctrl-Shift combination (AltGr characters excepted), and the lone modifiers.
+// F5, F11, F12, Shift-Insert (the browser's paste), Ctrl-W/N/T, Ctrl-Tab,
+// Ctrl-plus/minus/0, every Alt, Meta and Ctrl-Shift combination (AltGr
+// characters excepted), and the lone modifiers. Alt-P is the page's own: it
+// moves the focus from the screen to the panel.
 KeyVerdict MapBrowserKey(const BrowserKey& key);
 
 }  // namespace vp::platform::web

@@ -1,5 +1,7 @@
 #include <vendaris/machines/web/internal/page_keyboard.h>
 
+#include <vector>
+
 #include <vendaris/machines/web/page.h>
 #include <vendaris/platform/cp866.h>
 
@@ -24,6 +26,20 @@ bool PageKeyboard::Paste(std::u32string_view text) {
   }
   paste_.End();
   return paste_.TakeCut();
+}
+
+void PageKeyboard::Type(std::u32string_view text) {
+  std::vector<KeyEvent> typed;
+  for (const char32_t cp : text) {
+    if (cp == U'\r' || cp == U'\n') {
+      typed.push_back({13, 0});
+    } else if (cp >= 0x20 && cp != 0x7F) {
+      if (const std::optional<uint8_t> code = Cp866FromUnicode(cp)) typed.push_back({*code, 0});
+    }
+  }
+  const machines::Arrival how =
+      typed.size() > 1 ? machines::Arrival::kBurst : machines::Arrival::kAlone;
+  for (const KeyEvent& key : typed) keys_.Add(key, how);
 }
 
 }  // namespace vp::platform::web

@@ -28,6 +28,11 @@ class PageKeyboard {
   bool KeyDown(const BrowserKey& key);
   // Pasted text (Unicode): true when this paste was cut.
   bool Paste(std::u32string_view text);
+  // Text typed without key events that the PC could read (an input method's
+  // composition, a phone's on-screen keyboard): each character a key, line
+  // breaks Enter. A lone character is ready at once; several that came
+  // together are a burst, handed over one at a time.
+  void Type(std::u32string_view text);
   const machines::PasteCuts& paste_cuts() const { return paste_.cuts(); }
 
   // Whether the program may take a key now.

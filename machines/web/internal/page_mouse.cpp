@@ -7,10 +7,12 @@ namespace vp::platform::web {
 uint16_t PageMouse::Reset() {
   if (!installed_) return 0;
   pointer_.Reset();
+  read_ = false;
   return 0xFFFF;
 }
 
 MouseStatus PageMouse::Read() {
+  read_ = true;
   if (!pointer_.has_unread(page_.NowUs()) && keyboard_.empty())
     clock_.IdlePoll(keyboard_.Waiting());
   if (pointer_.has_unread(page_.NowUs())) clock_.Activity();

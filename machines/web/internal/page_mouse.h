@@ -31,6 +31,9 @@ class PageMouse final : public MouseDriver {
   void Leave() { pointer_.Leave(); }
   // Whether a driver is installed (function 0 says so).
   void SetInstalled(bool installed) { installed_ = installed; }
+  // The program has read the driver (function 3) since its reset: the pointer
+  // over the screen acts, so the page hides its own, as the PC shows none.
+  bool read_by_program() const { return read_; }
 
  private:
   Page& page_;
@@ -38,6 +41,7 @@ class PageMouse final : public MouseDriver {
   const PageKeyboard& keyboard_;
   machines::DriverPointer pointer_;
   bool installed_ = true;
+  bool read_ = false;
 };
 
 }  // namespace vp::platform::web

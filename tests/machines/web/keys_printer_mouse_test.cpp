@@ -26,6 +26,7 @@ TEST(WebKeys, TakenKeysGivePcCodesAndTheBrowsersOwnAreLeft) {
       {{"PageDown", "PageDown"}, true, 0, 81},
       {{"Home", "Home", false, false, true}, true, 0, 71},  // Shift gives the plain code
       {{"Delete", "Delete"}, true, 0, 83},
+      {{"Insert", "Insert", true}, true, 0, 146},  // Ctrl-Insert stays the PC's
       {{"F1", "F1"}, true, 0, 59},
       {{"F10", "F10"}, true, 0, 68},
       {{"F2", "F2", false, false, true}, true, 0, 85},  // Shift-F2
@@ -48,6 +49,7 @@ TEST(WebKeys, TakenKeysGivePcCodesAndTheBrowsersOwnAreLeft) {
       {{"F5", "F5"}, false, -1, 0},
       {{"F11", "F11"}, false, -1, 0},
       {{"F12", "F12"}, false, -1, 0},
+      {{"Insert", "Insert", false, false, true}, false, -1, 0},  // Shift-Insert pastes
       {{"w", "KeyW", true}, false, -1, 0},
       {{"n", "KeyN", true}, false, -1, 0},
       {{"t", "KeyT", true}, false, -1, 0},

@@ -284,6 +284,44 @@ TEST(WebInput, AKeyEndsAPasteAndALongPasteIsCut) {
   });
 }
 
+// Text from an input method or a phone's keyboard: a lone character is a key
+// ready at once, several that came together are handed over one at a time,
+// a line break is Enter, and what code page 866 lacks is dropped.
+TEST(WebInput, TypedTextIsKeysAndSeveralCharactersAreABurst) {
+  Rig r;
+  std::string got;
+  r.Run([&](Platform& pc) {
+    r.machine->Type(U"ж");
+    EXPECT_TRUE(pc.crt.KeyPressed());
+    got += static_cast<char>(pc.crt.ReadKey());
+    r.machine->Type(U"a€b\n");
+    got += static_cast<char>(pc.crt.ReadKey());
+    EXPECT_FALSE(pc.crt.KeyPressed());  // "b" is not a second code of "a"
+    got += static_cast<char>(pc.crt.ReadKey());
+    got += static_cast<char>(pc.crt.ReadKey());
+    EXPECT_EQ(r.machine->keys_waiting(), 0u);
+  });
+  EXPECT_EQ(got, Utf8ToCp866("ж") + "ab\r");
+}
+
+// The page hides its pointer over the screen only while the program reads
+// the mouse: not before its first read, not after the run.
+TEST(WebInput, TheMouseCountsAsReadFromTheProgramsFirstReadToTheRunsEnd) {
+  Rig r;
+  bool before = true, after_reset = true, after_read = false;
+  r.Run([&](Platform& pc) {
+    before = r.machine->mouse_read();
+    pc.mouse.Reset();
+    after_reset = r.machine->mouse_read();
+    pc.mouse.Read();
+    after_read = r.machine->mouse_read();
+  });
+  EXPECT_FALSE(before);
+  EXPECT_FALSE(after_reset);
+  EXPECT_TRUE(after_read);
+  EXPECT_FALSE(r.machine->mouse_read());
+}
+
 TEST(WebRun, EveryEndGivesItsCodeAndTheRunCanStartAgain) {
   Rig r;
   EXPECT_EQ(r.machine->Run([](Platform& pc) {

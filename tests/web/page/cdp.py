@@ -36,6 +36,8 @@ CHROMIUM_FLAGS = [
 class Browser:
     """Headless Chromium with one page, driven through the protocol."""
 
+    name = "chromium"
+
     def __init__(self):
         self.proc = None
         self.profile = None
@@ -62,6 +64,8 @@ class Browser:
         page = next(t for t in targets if t.get("type") == "page")
         self.ws = await websockets.connect(page["webSocketDebuggerUrl"], max_size=1 << 26)
         self.reader = asyncio.create_task(self._read())
+        # The page has the focus as in a user's window (a headless one has none).
+        await self.send("Emulation.setFocusEmulationEnabled", enabled=True)
 
     def _read_port(self):
         for line in self.proc.stderr:
@@ -111,14 +115,35 @@ class Browser:
                 raise AssertionError(f"timed out after {timeout} s waiting for {what or expression}")
             await asyncio.sleep(interval)
 
+    async def navigate(self, url):
+        await self.send("Page.navigate", url=url)
+
+    async def set_download_dir(self, path):
+        """Downloads go into path from now on."""
+        await self.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=path)
+
     # ---- a user's actions
 
     SPECIAL = {"Enter": 13, "Escape": 27, "Backspace": 8, "Tab": 9, "ArrowLeft": 37,
                "ArrowUp": 38, "ArrowRight": 39, "ArrowDown": 40, "PageUp": 33, "PageDown": 34,
                "Home": 36, "End": 35, "Insert": 45, "Delete": 46}
 
-    async def key(self, key):
-        """Presses and releases one key: a name from SPECIAL or one character."""
+    MODIFIERS = {"Alt": 1, "Control": 2, "Meta": 4, "Shift": 8}
+
+    async def key(self, key, modifiers=()):
+        """Presses and releases one key (a name from SPECIAL or one character),
+        with the modifiers named held ("Shift", "Control", "Alt", "Meta"). A
+        letter with Control, Alt or Meta is sent as the key alone, as a
+        keyboard sends it, so that the browser's shortcuts and editing
+        commands act on it."""
+        mask = sum(self.MODIFIERS[m] for m in modifiers)
+        if key not in self.SPECIAL and mask & 7:
+            letter = key.lower()
+            down = dict(type="rawKeyDown", key=letter, code="Key" + letter.upper(),
+                        windowsVirtualKeyCode=ord(letter.upper()), modifiers=mask)
+            await self.send("Input.dispatchKeyEvent", **down)
+            await self.send("Input.dispatchKeyEvent", **{**down, "type": "keyUp"})
+            return
         if key in self.SPECIAL:
             down = dict(type="rawKeyDown", key=key, code=key,
                         windowsVirtualKeyCode=self.SPECIAL[key])
@@ -131,6 +156,8 @@ class Browser:
                 code = "Digit" + key
             vk = ord(key.upper()) if key.isascii() and key.isalnum() else 0
             down = dict(type="keyDown", key=key, code=code, text=key, windowsVirtualKeyCode=vk)
+        if mask:
+            down["modifiers"] = mask
         await self.send("Input.dispatchKeyEvent", **down)
         up = {k: v for k, v in down.items() if k != "text"}
         up["type"] = "keyUp"

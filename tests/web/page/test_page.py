@@ -1,13 +1,14 @@
 #!/usr/bin/env python3
-"""The web page in headless Chromium: make test-web.
+"""The web page in headless Chromium and Firefox: make test-web.
 
-Usage: test_page.py SITE_FOLDER EXPORT_PROGRAM
+Usage: test_page.py SITE_FOLDER EXPORT_PROGRAM [BROWSER...]
 
-EXPORT_PROGRAM is the native PNG export of a screen (vp_web_export).
+EXPORT_PROGRAM is the native PNG export of a screen (vp_web_export);
+BROWSER is chromium or firefox (both when none is named).
 
-Serves the folder on 127.0.0.1, opens the page in headless Chromium, drives
-it through the DevTools protocol with keys and mouse actions as a user makes
-them, and reads the screen back through the page's test hook (window.vpTest):
+Serves the folder on 127.0.0.1, opens the page in each headless browser,
+drives it (Chromium through the DevTools protocol, Firefox through WebDriver
+BiDi) with keys and mouse actions as a user makes them, and reads the screen back through the page's test hook (window.vpTest):
 the start-up show reaches the main menu, each command opens and closes, the
 alarm box's siren sweeps as it should, the printer's output downloads, a
 screenshot of the main menu equals the screen's PNG export pixel for pixel,
@@ -27,7 +28,8 @@ import time
 import traceback
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from cdp import Browser  # noqa: E402
+import bidi  # noqa: E402
+import cdp  # noqa: E402
 import png  # noqa: E402
 
 HERE = os.path.dirname(os.path.abspath(__file__))
@@ -50,7 +52,7 @@ class Page:
         self.base = base
 
     async def open(self, query=""):
-        await self.b.send("Page.navigate", url=self.base + "index.html" + query)
+        await self.b.navigate(self.base + "index.html" + query)
         await self.b.wait_for("window.vpTest && vpTest.state().loaded && vpTest.state().runs > 0",
                               30, "the page to load and start the program")
         await self.b.eval("document.getElementById('screen').focus()")
@@ -121,9 +123,9 @@ async def check_startup(p):
     t0 = time.monotonic()
     await p.open()
     await p.wait_menu(90)
-    figures["start-up show to the main menu (paced)"] = f"{time.monotonic() - t0:.1f} s"
+    figures[p.b.name + ": start-up show to the main menu (paced)"] = f"{time.monotonic() - t0:.1f} s"
     st = await p.state()
-    figures["time to the first frame"] = f"{st['firstFrameMs']:.0f} ms after navigation"
+    figures[p.b.name + ": time to the first frame"] = f"{st['firstFrameMs']:.0f} ms after navigation"
     row = (await p.text()).split("\n")[MENU_ROW - 1]
     for item in ITEMS:
         assert f" {item} " in row, f"{item} missing from the main menu row: {row!r}"
@@ -171,9 +173,9 @@ async def measure_rest(p):
     naps1 = (await p.b.eval("vpTest.stats()"))["naps"]
     busy = m1["TaskDuration"] - m0["TaskDuration"]
     span = m1["Timestamp"] - m0["Timestamp"]
-    figures["CPU at rest (main menu, page's main thread)"] = (
+    figures[p.b.name + ": CPU at rest (main menu, page's main thread)"] = (
         f"{100 * busy / span:.2f} % ({naps1 - naps0} naps in {span:.1f} s)")
-    figures["full-screen frame draw"] = f"{await p.b.eval('vpTest.fullFrameMs(100)'):.2f} ms"
+    figures[p.b.name + ": full-screen frame draw"] = f"{await p.b.eval('vpTest.fullFrameMs(100)'):.2f} ms"
 
 
 async def check_siren(p):
@@ -237,7 +239,7 @@ async def check_printer(p, download_dir):
     printed.decode("utf-8")
     await p.b.key("Escape")
     await p.wait_menu()
-    await p.b.send("Browser.setDownloadBehavior", behavior="allow", downloadPath=download_dir)
+    await p.b.set_download_dir(download_dir)
     await p.b.eval("document.getElementById('download-printer').click()")
     path = os.path.join(download_dir, "LPT1.TXT")
     deadline = time.monotonic() + 10
@@ -293,10 +295,24 @@ async def check_mouse(p):
         await asyncio.sleep(0.5)
 
 
-async def paste(p, text):
-    await p.b.eval("(() => { const d = new DataTransfer(); d.setData('text/plain', %s);"
-                   " document.dispatchEvent(new ClipboardEvent('paste', {clipboardData: d})); })()"
-                   % json.dumps(text))
+async def copy(p, text):
+    """Puts text on the browser's clipboard as a page does: Ctrl-C typed in a
+    text field of its own, whose copy event gives the text (a field holding a
+    megabyte itself would take the browser long to lay out). The screen has
+    the focus again after."""
+    await p.b.eval("(() => { const t = document.createElement('textarea'); t.id = 'clip';"
+                   " t.value = 'x'; document.body.append(t); const text = %s;"
+                   " t.addEventListener('copy', (e) => { e.clipboardData.setData('text/plain', text);"
+                   " e.preventDefault(); }); t.focus(); t.select(); })()" % json.dumps(text))
+    await p.b.key("c", ("Control",))
+    await p.b.eval("document.getElementById('clip').remove(); document.getElementById('screen').focus()")
+
+
+async def paste(p, text, how=("Insert", ("Shift",))):
+    """Pastes text into the screen through the browser's clipboard: copied,
+    then pasted by a key of the browser's (Shift-Insert unless told)."""
+    await copy(p, text)
+    await p.b.key(how[0], how[1])
 
 
 async def check_paste(p):
@@ -353,7 +369,57 @@ async def check_recording(p):
     assert await p.b.eval("!document.getElementById('download-record').disabled")
 
 
-async def main(site):
+BROWSERS = {"chromium": cdp.Browser, "firefox": bidi.Browser}
+
+
+def serve(site):
+    """The site's server on a free port of 127.0.0.1, and its address."""
+    server = subprocess.Popen([sys.executable, SERVER, site, "0"], stdout=subprocess.PIPE, text=True)
+    port = int(server.stdout.readline())
+    return server, f"http://127.0.0.1:{port}/"
+
+
+async def run_checks(base, browser, checks):
+    """Runs the checks (name, function of a Page) in a started browser; the names of those that failed."""
+    failures = []
+    p = Page(browser, base)
+    for name, check in checks:
+        t0 = time.monotonic()
+        try:
+            await check(p)
+            print(f"ok    {browser.name}: {name} ({time.monotonic() - t0:.1f} s)", flush=True)
+        except Exception:
+            failures.append(f"{browser.name}: {name}")
+            print(f"FAIL  {browser.name}: {name}\n{traceback.format_exc()}", flush=True)
+            try:
+                print(await p.text())
+                await p.recover()
+            except Exception:
+                pass
+    return failures
+
+
+async def start(name):
+    browser = BROWSERS[name]()
+    await browser.start()
+    if name == "chromium":
+        await browser.send("Page.enable")
+        await browser.send("Runtime.enable")
+    return browser
+
+
+def report(failures):
+    print("\nfigures:")
+    for k, v in figures.items():
+        print(f"  {k}: {v}")
+    if failures:
+        print(f"\n{len(failures)} failed: " + "; ".join(failures))
+        return 1
+    print("\nall page checks passed")
+    return 0
+
+
+async def main(site, browsers):
     sizes = {}
     for name in sorted(os.listdir(site)):
         if name.endswith((".gz", ".br")):  # the precompressed forms of the files counted
@@ -368,59 +434,40 @@ async def main(site):
         print(f"FAIL  the page is {sum(sizes.values())} bytes compressed, more than 1 MiB")
         return 1
 
-    server = subprocess.Popen([sys.executable, SERVER, site, "0"], stdout=subprocess.PIPE, text=True)
-    port = int(server.stdout.readline())
-    browser = Browser()
+    server, base = serve(site)
     failures = []
     try:
-        await browser.start()
-        await browser.send("Page.enable")
-        await browser.send("Runtime.enable")
-        p = Page(browser, f"http://127.0.0.1:{port}/")
-        with tempfile.TemporaryDirectory() as downloads:
-            checks = [
-                ("the start-up show reaches the main menu", check_startup),
-                ("the main menu's screenshot equals its PNG export", check_pixels),
-                ("at rest", measure_rest),
-                ("the siren sweeps", check_siren),
-                ("each command opens and closes", check_commands),
-                ("the printer's output downloads", lambda q: check_printer(q, downloads)),
-                ("the printer panel's states", check_printer_panel),
-                ("the pointer drives the menu", check_mouse),
-                ("pasted text reaches the editor", check_paste),
-                ("the end screen offers a new start", check_end_and_restart),
-                ("the recording plays back to exit code 0", check_playback),
-                ("recording gives a file", check_recording),
-            ]
-            for name, check in checks:
-                t0 = time.monotonic()
-                try:
-                    await check(p)
-                    print(f"ok    {name} ({time.monotonic() - t0:.1f} s)", flush=True)
-                except Exception:
-                    failures.append(name)
-                    print(f"FAIL  {name}\n{traceback.format_exc()}", flush=True)
-                    try:
-                        print(await p.text())
-                        await p.recover()
-                    except Exception:
-                        pass
+        for name in browsers:
+            browser = await start(name)
+            try:
+                with tempfile.TemporaryDirectory() as downloads:
+                    checks = [
+                        ("the start-up show reaches the main menu", check_startup),
+                        ("the main menu's screenshot equals its PNG export", check_pixels),
+                        ("at rest", measure_rest),
+                        ("the siren sweeps", check_siren),
+                        ("each command opens and closes", check_commands),
+                        ("the printer's output downloads", lambda q: check_printer(q, downloads)),
+                        ("the printer panel's states", check_printer_panel),
+                        ("the pointer drives the menu", check_mouse),
+                        ("pasted text reaches the editor", check_paste),
+                        ("the end screen offers a new start", check_end_and_restart),
+                        ("the recording plays back to exit code 0", check_playback),
+                        ("recording gives a file", check_recording),
+                    ]
+                    if name != "chromium":  # the DevTools protocol's metrics
+                        checks = [c for c in checks if c[1] is not measure_rest]
+                    failures += await run_checks(base, browser, checks)
+            finally:
+                await browser.close()
     finally:
-        await browser.close()
         server.terminate()
         server.wait()
-    print("\nfigures:")
-    for k, v in figures.items():
-        print(f"  {k}: {v}")
-    if failures:
-        print(f"\n{len(failures)} failed: " + "; ".join(failures))
-        return 1
-    print("\nall page checks passed")
-    return 0
+    return report(failures)
 
 
 if __name__ == "__main__":
-    if len(sys.argv) != 3:
+    if len(sys.argv) < 3 or not set(sys.argv[3:]) <= set(BROWSERS):
         sys.exit(__doc__)
     EXPORT = os.path.abspath(sys.argv[2])
-    sys.exit(asyncio.run(main(sys.argv[1])))
+    sys.exit(asyncio.run(main(sys.argv[1], sys.argv[3:] or list(BROWSERS))))
