@@ -185,7 +185,7 @@ async def check_copy(p, origin):
     rows = await screen_rows(p)
     assert copied == "\n".join(rows) + "\n", f"copied {copied[:200]!r}"
     assert "ВЫХОД" in copied, copied
-    assert await p.b.eval("document.activeElement.id") == "screen", "the screen lost the focus"
+    assert await p.b.eval("document.activeElement.id") == "screen-input", "the screen lost the focus"
 
 
 # ---- sizing -----------------------------------------------------------------
@@ -249,7 +249,7 @@ async def check_sizing(p):
     inner = await p.b.eval("[innerWidth, innerHeight]")
     scale = max(1, int(min(inner[0] / 720, inner[1] / 400)))
     assert (w, h) == (720 * scale, 400 * scale), f"full screen {inner}: canvas {w}x{h}"
-    assert await p.b.eval("document.activeElement.id") == "screen"
+    assert await p.b.eval("document.activeElement.id") == "screen-input"
     await p.b.eval("document.exitFullscreen()")
     await p.b.wait_for("!document.fullscreenElement", 5, "full screen to end")
 
