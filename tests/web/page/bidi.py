@@ -17,9 +17,10 @@ import re
 import shutil
 import subprocess
 import tempfile
-import threading
 
 import websockets
+
+from cdp import drain, end_browser
 
 
 class BidiError(RuntimeError):
@@ -215,21 +216,4 @@ class Browser:
             await self.ws.close()
         if self.reader:
             self.reader.cancel()
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
-
-
-def drain(stream):
-    """Keeps reading a stream so that the browser never blocks on it."""
-    def run():
-        for _ in stream:
-            pass
-
-    threading.Thread(target=run, daemon=True).start()
+        end_browser(self.proc, self.profile)

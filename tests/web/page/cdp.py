@@ -14,6 +14,7 @@ import re
 import shutil
 import subprocess
 import tempfile
+import threading
 import urllib.request
 
 import websockets
@@ -72,7 +73,7 @@ class Browser:
             m = re.search(r"DevTools listening on ws://127\.0\.0\.1:(\d+)/", line)
             if m:
                 # Keep draining standard error so that the browser never blocks on it.
-                threading_drain(self.proc.stderr)
+                drain(self.proc.stderr)
                 return int(m.group(1))
         raise CdpError("chromium ended before it listened for the DevTools protocol")
 
@@ -177,22 +178,27 @@ class Browser:
             await self.ws.close()
         if self.reader:
             self.reader.cancel()
-        if self.proc and self.proc.poll() is None:
-            self.proc.terminate()
-            try:
-                self.proc.wait(10)
-            except subprocess.TimeoutExpired:
-                self.proc.kill()
-                self.proc.wait()
-        if self.profile:
-            shutil.rmtree(self.profile, ignore_errors=True)
+        end_browser(self.proc, self.profile)
 
 
-def threading_drain(stream):
-    import threading
+def end_browser(proc, profile):
+    """Ends a browser's process (killed when it does not end within 10 s)
+    and removes its profile folder."""
+    if proc and proc.poll() is None:
+        proc.terminate()
+        try:
+            proc.wait(10)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    if profile:
+        shutil.rmtree(profile, ignore_errors=True)
 
-    def drain():
+
+def drain(stream):
+    """Keeps reading a stream so that the browser never blocks on it."""
+    def run():
         for _ in stream:
             pass
 
-    threading.Thread(target=drain, daemon=True).start()
+    threading.Thread(target=run, daemon=True).start()

@@ -408,14 +408,15 @@ async def start(name):
     return browser
 
 
-def report(failures):
+def report(failures, measured=figures, what="page"):
+    """Prints the figures and the failed checks; the exit status."""
     print("\nfigures:")
-    for k, v in figures.items():
+    for k, v in measured.items():
         print(f"  {k}: {v}")
     if failures:
         print(f"\n{len(failures)} failed: " + "; ".join(failures))
         return 1
-    print("\nall page checks passed")
+    print(f"\nall {what} checks passed")
     return 0
 
 

@@ -30,7 +30,7 @@ import traceback
 sys.dont_write_bytecode = True  # test_page is imported: no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from cdp import Browser  # noqa: E402
-from test_page import ITEMS, SERVER, Page  # noqa: E402
+from test_page import ITEMS, SERVER, Page, report  # noqa: E402
 
 import websockets  # noqa: E402
 
@@ -554,14 +554,7 @@ async def main(site):
     finally:
         await browser.close()
         server.stop()
-    print("\nfigures:")
-    for k, v in figures.items():
-        print(f"  {k}: {v}")
-    if failures:
-        print(f"\n{len(failures)} failed: " + "; ".join(failures))
-        return 1
-    print("\nall site checks passed")
-    return 0
+    return report(failures, figures, "site")
 
 
 if __name__ == "__main__":
