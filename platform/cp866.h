@@ -159,8 +159,9 @@ struct CodePointName {
 // Made only for a _cp literal with a character that code page 866 lacks: its
 // static_assert stops the compilation, and the compiler's message shows the
 // template arguments, which name the character (gcc: CodePointName{"U+20AC"},
-// clang: U'\u20ac') and its place in the literal, above the line of the
-// literal (the "required from here" of gcc, the last note of clang).
+// clang: the code point as a char32_t literal) and its place in the literal,
+// above the line of the literal (the "required from here" of gcc, the last
+// note of clang).
 #if defined(__clang__)
 template <char32_t CodePoint, size_t Position>
 #else
