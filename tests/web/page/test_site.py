@@ -1,5 +1,6 @@
 #!/usr/bin/env python3
-"""The web page as a site, in headless Chromium: make test-web.
+"""The web page as a site, in headless Chromium (and Firefox ESR for the
+visit without a network): make test-web.
 
 Usage: test_site.py SITE_FOLDER
 
@@ -9,7 +10,7 @@ button, the live status line), how it is sized (a change of the pixel
 ratio alone, the fit choice, full screen), its small settings (the show's
 status, the playback delay, the speaker's context, the mute setting, the
 icons), and that it opens without a network after one visit and shows a new
-build on the next. Figures, not checks: the download, the first frame over a
+build on the next (in both browsers). Figures, not checks: the download, the first frame over a
 slow link (1.6 Mbit/s, 150 ms round trips, through the DevTools protocol's
 network emulation), precompressed and plain, and the CPU at rest in the main
 menu beside a static page (and one with a single 4/s blink), measured in the
@@ -29,6 +30,7 @@ import traceback
 
 sys.dont_write_bytecode = True  # test_page is imported: no __pycache__ in the tree
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import bidi  # noqa: E402
 from cdp import Browser  # noqa: E402
 from test_page import ITEMS, SERVER, Page, report  # noqa: E402
 
@@ -554,6 +556,19 @@ async def main(site):
     finally:
         await browser.close()
         server.stop()
+    # The offline visit in Firefox too (its driver speaks WebDriver BiDi).
+    name = "firefox: the page opens offline after one visit and updates"
+    firefox = bidi.Browser()
+    t0 = time.monotonic()
+    try:
+        await firefox.start()
+        await check_offline(Page(firefox, "http://127.0.0.1:1/"), site, firefox)
+        print(f"ok    {name} ({time.monotonic() - t0:.1f} s)", flush=True)
+    except Exception:
+        failures.append(name)
+        print(f"FAIL  {name}\n{traceback.format_exc()}", flush=True)
+    finally:
+        await firefox.close()
     return report(failures, figures, "site")
 
 
