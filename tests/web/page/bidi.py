@@ -20,7 +20,7 @@ import tempfile
 
 import websockets
 
-from cdp import drain, end_browser
+from cdp import Polling, drain, end_browser
 
 
 class BidiError(RuntimeError):
@@ -64,7 +64,7 @@ KEYS = {"Enter": "\ue007", "Escape": "\ue00c", "Backspace": "\ue003", "Tab": "\u
 BUTTONS = {"left": 0, "middle": 1, "right": 2}
 
 
-class Browser:
+class Browser(Polling):
     """Headless Firefox with one page, driven through WebDriver BiDi."""
 
     name = "firefox"
@@ -157,18 +157,6 @@ class Browser:
             raise BidiError(f"{expression}: {details.get('text')}")
         text = r["result"].get("value")
         return None if text == "undefined" else json.loads(text)
-
-    async def wait_for(self, expression, timeout, what=None, interval=0.05):
-        """Polls a JavaScript expression until it is true; returns its value."""
-        loop = asyncio.get_running_loop()
-        deadline = loop.time() + timeout
-        while True:
-            value = await self.eval(expression)
-            if value:
-                return value
-            if loop.time() > deadline:
-                raise AssertionError(f"timed out after {timeout} s waiting for {what or expression}")
-            await asyncio.sleep(interval)
 
     async def navigate(self, url):
         await self.send("browsingContext.navigate", context=self.context, url=url, wait="complete")

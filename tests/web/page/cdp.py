@@ -34,7 +34,23 @@ CHROMIUM_FLAGS = [
 ]
 
 
-class Browser:
+class Polling:
+    """What both browser drivers do the same way on top of their eval()."""
+
+    async def wait_for(self, expression, timeout, what=None, interval=0.05):
+        """Polls a JavaScript expression until it is true; returns its value."""
+        loop = asyncio.get_running_loop()
+        deadline = loop.time() + timeout
+        while True:
+            value = await self.eval(expression)
+            if value:
+                return value
+            if loop.time() > deadline:
+                raise AssertionError(f"timed out after {timeout} s waiting for {what or expression}")
+            await asyncio.sleep(interval)
+
+
+class Browser(Polling):
     """Headless Chromium with one page, driven through the protocol."""
 
     name = "chromium"
@@ -103,18 +119,6 @@ class Browser:
         if "exceptionDetails" in r:
             raise CdpError(f"{expression}: {r['exceptionDetails']}")
         return r["result"].get("value")
-
-    async def wait_for(self, expression, timeout, what=None, interval=0.05):
-        """Polls a JavaScript expression until it is true; returns its value."""
-        loop = asyncio.get_running_loop()
-        deadline = loop.time() + timeout
-        while True:
-            value = await self.eval(expression)
-            if value:
-                return value
-            if loop.time() > deadline:
-                raise AssertionError(f"timed out after {timeout} s waiting for {what or expression}")
-            await asyncio.sleep(interval)
 
     async def navigate(self, url):
         await self.send("Page.navigate", url=url)
